@@ -1,0 +1,121 @@
+#include "cli/cli.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/folders.h"
+#include "installer/package.h"
+#include "installer/reporter.h"
+#include "installer/writable.h"
+
+namespace cli {
+
+const char* const kUsage =
+    "usage: varnok-cli [IMAGE...] [--force] [--jobs N] [--cxx COMPILER]\n"
+    "                      [--keep-build]\n"
+    "\n"
+    "Builds the games from your disc images (.iso / .gcm). Without images, it uses\n"
+    "the ones the games were built from before, then those in ISO/ and private/.\n"
+    "Varnok, the launcher next to it, does the same in a window.";
+
+namespace {
+
+struct Options {
+  std::vector<std::string> images;
+  std::string cxx;
+  bool force = false;
+  int jobs = 0;
+  bool keep_build = false;
+};
+
+// The C library's base-10 conversion, taking the whole argument and 1 to 256 only.
+bool parse_jobs(const std::string& text, int* jobs) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || end != text.c_str() + text.size() || value < 1 || value > 256) return false;
+  *jobs = static_cast<int>(value);
+  return true;
+}
+
+enum class Parse { Run, Help, Usage, BadJobs };
+
+Parse parse_options(const std::vector<std::string>& args, Options* options, std::string* bad_jobs) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool has_value = i + 1 < args.size();
+    if (arg == "-h" || arg == "--help") return Parse::Help;
+    if (arg == "--force") {
+      options->force = true;
+    } else if (arg == "--keep-build") {
+      options->keep_build = true;
+    } else if (arg == "--jobs" && has_value) {
+      if (!parse_jobs(args[++i], &options->jobs)) {
+        *bad_jobs = args[i];
+        return Parse::BadJobs;
+      }
+    } else if (arg == "--cxx" && has_value) {
+      options->cxx = args[++i];
+    } else if (!arg.empty() && arg[0] == '-') {
+      return Parse::Usage;
+    } else {
+      options->images.push_back(arg);
+    }
+  }
+  return Parse::Run;
+}
+
+installer::Reporter console_reporter() {
+  installer::Reporter reporter;
+  reporter.message = [](const std::string& text) {
+    std::printf("\r%s\n", text.c_str());
+    std::fflush(stdout);
+  };
+  reporter.progress = [](double fraction) {
+    std::printf("\r  %3d%%", static_cast<int>(fraction * 100 + 0.5));
+    std::fflush(stdout);
+  };
+  return reporter;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+  Options options;
+  std::string bad_jobs;
+  switch (parse_options(args, &options, &bad_jobs)) {
+    case Parse::Help:
+      std::printf("%s\n", kUsage);
+      return 0;
+    case Parse::Usage:
+      std::fprintf(stderr, "%s\n", kUsage);
+      return 2;
+    case Parse::BadJobs:
+      std::fprintf(stderr, "--jobs %s: give a number from 1 to 256\n", bad_jobs.c_str());
+      return 2;
+    case Parse::Run:
+      break;
+  }
+
+  installer::Package package;
+  std::string error;
+  if (!installer::load_package(app::executable_dir(), &package, &error)) {
+    std::fprintf(stderr, "%s\n", installer::not_a_package_message(error).c_str());
+    return 1;
+  }
+  std::printf("Varnok %s installer\n\n", package.version.c_str());
+  std::fflush(stdout);
+  if (!installer::check_writable(package.root, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+
+  installer::Reporter reporter = console_reporter();
+  (void)reporter;
+  return 0;
+}
+
+}  // namespace cli

@@ -1,0 +1,172 @@
+#include "installer/package.h"
+
+#include <toml++/toml.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "os/utf8.h"
+
+namespace installer {
+namespace {
+
+constexpr const char* kDefaultCommonSources[] = {"main.cpp",       "arcade.cpp",   "cabinet.cpp",
+                                                 "camera_use.cpp", "game_log.cpp", "sdk_hle.cpp"};
+constexpr const char* kDefaultGameSources[] = {"patches.cpp", "status.cpp"};
+
+bool parse_file(const std::filesystem::path& path, toml::table* table, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = "cannot read " + os::utf8(path);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    *table = toml::parse(text.str());
+  } catch (const toml::parse_error& e) {
+    if (error) *error = os::utf8(path) + ": " + std::string(e.description());
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> strings(const toml::node* node) {
+  std::vector<std::string> list;
+  if (!node || !node->is_array()) return list;
+  for (const toml::node& element : *node->as_array())
+    if (auto text = element.value<std::string>(); text && element.is_string()) list.push_back(*text);
+  return list;
+}
+
+std::string string_of(const toml::node* node) {
+  if (node && node->is_string()) return node->as_string()->get();
+  return "";
+}
+
+const toml::table* table_of(const toml::table& parent, const char* key) {
+  const toml::node* node = parent.get(key);
+  return node ? node->as_table() : nullptr;
+}
+
+const toml::node* key_of(const toml::table* table, const char* key) {
+  return table ? table->get(key) : nullptr;
+}
+
+// Names from the manifest become parts of paths that the builder deletes and
+// renames recursively: they must stay where they are put.
+bool plain_component(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos;
+}
+
+bool relative_inside(const std::string& text) {
+  if (text.empty() || text.front() == '/' || text.front() == '\\') return false;
+  if (text.size() >= 2 && text[1] == ':') return false;  // a drive letter
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool valid_game_id(const std::string& id) {
+  if (id.size() != 6) return false;
+  for (unsigned char c : id)
+    if (c > 0x7F || !std::isalnum(c)) return false;
+  return true;
+}
+
+bool refuse(std::string* error, const std::filesystem::path& file, const std::string& what) {
+  if (error) *error = os::utf8(file) + ": " + what;
+  return false;
+}
+
+bool check_manifest(const Package& p, const std::filesystem::path& file, std::string* error) {
+  if ((!p.toolchain_url.empty() || !p.toolchain_dir.empty()) && !plain_component(p.toolchain_dir))
+    return refuse(error, file, "[toolchain] dir must be one folder name (not empty, \".\" or \"..\", "
+                               "without a slash or backslash)");
+  if (!p.toolchain_cxx.empty() && !relative_inside(p.toolchain_cxx))
+    return refuse(error, file, "[toolchain] cxx must be a relative path without \"..\"");
+  for (const std::string& lib : p.libs)
+    if (!relative_inside(lib))
+      return refuse(error, file, "[build] libs entry \"" + lib + "\" must be a relative path without \"..\"");
+  return true;
+}
+
+}  // namespace
+
+bool load_package(const std::filesystem::path& root, Package* package, std::string* error) {
+  Package p;
+  p.root = root;
+  p.sdk_dir = root / "sdk";
+  const std::filesystem::path manifest = p.sdk_dir / "package.toml";
+
+  toml::table table;
+  if (!parse_file(manifest, &table, error)) return false;
+
+  p.version = string_of(table.get("version"));
+  const toml::table* toolchain = table_of(table, "toolchain");
+  p.toolchain_url = string_of(key_of(toolchain, "url"));
+  p.toolchain_sha256 = string_of(key_of(toolchain, "sha256"));
+  p.toolchain_dir = string_of(key_of(toolchain, "dir"));
+  p.toolchain_cxx = string_of(key_of(toolchain, "cxx"));
+  p.toolchain_exclude = strings(key_of(toolchain, "exclude"));
+
+  const toml::table* build = table_of(table, "build");
+  p.cxx = strings(key_of(build, "cxx"));
+  p.cxx_flags = strings(key_of(build, "cxx_flags"));
+  p.link_flags = strings(key_of(build, "link_flags"));
+  p.libs = strings(key_of(build, "libs"));
+  p.system_libs = strings(key_of(build, "system_libs"));
+  p.executable_suffix = string_of(key_of(build, "executable_suffix"));
+  if (const toml::node* group = key_of(build, "link_group")) {
+    if (group->is_boolean()) p.link_group = group->as_boolean()->get();
+    else if (group->is_integer()) p.link_group = group->as_integer()->get() != 0;
+  }
+  if (const toml::node* common = key_of(build, "common_sources")) p.common_sources = strings(common);
+  else p.common_sources.assign(std::begin(kDefaultCommonSources), std::end(kDefaultCommonSources));
+  if (const toml::node* own = key_of(build, "game_sources")) p.game_sources = strings(own);
+  else p.game_sources.assign(std::begin(kDefaultGameSources), std::end(kDefaultGameSources));
+
+  if (p.common_sources.empty() || p.game_sources.empty())
+    return refuse(error, manifest, "no game sources listed");
+  if (!check_manifest(p, manifest, error)) return false;
+
+  for (const std::string& name : strings(table.get("games"))) {
+    if (!plain_component(name))
+      return refuse(error, manifest, "games entry \"" + name + "\" must be one folder name (not empty, "
+                                     "\".\" or \"..\", without a slash or backslash)");
+    GameInfo game;
+    game.dir = p.sdk_dir / "games" / name;
+    const std::filesystem::path game_file = game.dir / "game.toml";
+    toml::table game_table;
+    if (!parse_file(game_file, &game_table, error)) return false;
+    game.id = string_of(game_table.get("id"));
+    game.title = string_of(game_table.get("title"));
+    game.dol_sha1 = string_of(game_table.get("dol_sha1"));
+    game.executable = string_of(game_table.get("executable"));
+    if (!valid_game_id(game.id)) return refuse(error, game_file, "id must be 6 ASCII letters or digits");
+    if (!plain_component(game.executable))
+      return refuse(error, game_file, "executable must be one file name (not empty, \".\" or \"..\", "
+                                      "without a slash or backslash)");
+    p.games.push_back(std::move(game));
+  }
+  if (p.games.empty()) return refuse(error, manifest, "no games");
+
+  *package = std::move(p);
+  return true;
+}
+
+std::string not_a_package_message(const std::string& error) {
+  return error +
+         "\n\nVarnok must be run from its unpacked package folder: unpack the whole Varnok archive "
+         "first (on Windows, right-click the zip and choose Extract All), then run Varnok from the "
+         "folder it makes.";
+}
+
+}  // namespace installer

@@ -1,0 +1,35 @@
+#include "installer/writable.h"
+
+#include <system_error>
+
+#include "os/atomic_write.h"
+#include "os/utf8.h"
+
+namespace installer {
+
+bool check_writable(const std::filesystem::path& root, std::string* error) {
+  const std::filesystem::path test = root / "build" / "write-test";
+  std::string reason;
+  if (os::write_file_atomically(os::utf8(test), "ok", 2, &reason)) {
+    std::error_code ignored;
+    std::filesystem::remove(test, ignored);
+    return true;
+  }
+  if (!error) return false;
+
+  // Only the system's reason goes between the parentheses.
+  const std::string prefix = "cannot write ";
+  auto colon = reason.rfind(": ");
+  if (reason.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos)
+    reason = reason.substr(colon + 2);
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+
+  std::filesystem::path folder = root.lexically_normal();
+  folder.make_preferred();
+  *error = "Varnok cannot write to its folder, " + os::utf8(folder) + " (" + reason +
+           "). Move the Varnok folder somewhere you can write to, such as your Documents folder "
+           "(not Program Files), and open it again.";
+  return false;
+}
+
+}  // namespace installer
