@@ -9,8 +9,7 @@ namespace disc {
 
 namespace {
 
-constexpr std::uint32_t kInitial[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476,
-                                       0xc3d2e1f0};
+constexpr std::uint32_t kInitial[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
 
 std::atomic<Sha1Blocks>& chosen() {
   static std::atomic<Sha1Blocks> blocks{sha1_accelerated_available() ? sha1_blocks_accelerated
@@ -30,7 +29,7 @@ void put_be64(std::uint8_t* out, std::uint64_t value) {
 void finish_tail(std::uint32_t state[5], const std::uint8_t* rest, std::uint64_t count,
                  std::uint64_t total, Sha1Blocks blocks) {
   std::uint8_t tail[128] = {};
-  std::memcpy(tail, rest, count);
+  if (count > 0) std::memcpy(tail, rest, count);
   tail[count] = 0x80;
   const std::uint64_t tail_blocks = count <= 55 ? 1 : 2;
   put_be64(tail + tail_blocks * 64 - 8, total * 8);
@@ -79,6 +78,7 @@ std::string to_hex(const std::array<std::uint8_t, 20>& digest) {
 
 void Sha1Stream::update(const void* data, std::uint64_t size) {
   const Sha1Blocks blocks = sha1_blocks();
+  if (size == 0) return;  // data may then be null
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   length_ += size;
   if (buffered_ > 0) {

@@ -9,12 +9,10 @@
 namespace disc {
 
 // Processes `blocks` whole 64-byte blocks at `data` into the five hash words.
-using Sha1Blocks = void (*)(std::uint32_t state[5], const std::uint8_t* data,
-                            std::uint64_t blocks);
+using Sha1Blocks = void (*)(std::uint32_t state[5], const std::uint8_t* data, std::uint64_t blocks);
 
 // Plain C++; runs everywhere.
-void sha1_blocks_portable(std::uint32_t state[5], const std::uint8_t* data,
-                          std::uint64_t blocks);
+void sha1_blocks_portable(std::uint32_t state[5], const std::uint8_t* data, std::uint64_t blocks);
 
 // The processor's SHA instructions. Call only when sha1_accelerated_available().
 void sha1_blocks_accelerated(std::uint32_t state[5], const std::uint8_t* data,

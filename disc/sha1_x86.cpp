@@ -51,7 +51,8 @@ VARNOK_SHA_TARGET void sha1_blocks_accelerated(std::uint32_t state[5], const std
     const __m128i e_saved = e0;
     __m128i m[4];
     for (int i = 0; i < 4; ++i)
-      m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i * 16)), mask);
+      m[i] =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i * 16)), mask);
     group<0>(abcd, e0, e1, m);
     group<1>(abcd, e0, e1, m);
     group<2>(abcd, e0, e1, m);

@@ -19,8 +19,8 @@ namespace {
 constexpr std::size_t kPiece = 1048576;
 
 std::atomic<Sha256Blocks>& chosen() {
-  static std::atomic<Sha256Blocks> blocks{
-      sha256_accelerated_available() ? sha256_blocks_accelerated : sha256_blocks_portable};
+  static std::atomic<Sha256Blocks> blocks{sha256_accelerated_available() ? sha256_blocks_accelerated
+                                                                         : sha256_blocks_portable};
   return blocks;
 }
 
@@ -44,6 +44,7 @@ void Sha256::block(const std::uint8_t* block) { sha256_blocks()(state_, block, 1
 
 void Sha256::update(const void* data, std::uint64_t size) {
   const Sha256Blocks blocks = sha256_blocks();
+  if (size == 0) return;  // data may then be null
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   length_ += size;
   if (buffered_ > 0) {

@@ -11,8 +11,7 @@ using Sha256Blocks = void (*)(std::uint32_t state[8], const std::uint8_t* data,
                               std::uint64_t blocks);
 
 // Plain C++; runs everywhere.
-void sha256_blocks_portable(std::uint32_t state[8], const std::uint8_t* data,
-                            std::uint64_t blocks);
+void sha256_blocks_portable(std::uint32_t state[8], const std::uint8_t* data, std::uint64_t blocks);
 
 // The processor's SHA instructions. Call only when sha256_accelerated_available().
 void sha256_blocks_accelerated(std::uint32_t state[8], const std::uint8_t* data,

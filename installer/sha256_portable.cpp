@@ -10,8 +10,8 @@ namespace {
 inline std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 inline std::uint32_t load_be32(const std::uint8_t* p) {
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-         (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         std::uint32_t{p[3]};
 }
 
 }  // namespace
@@ -21,9 +21,13 @@ void sha256_blocks_portable(std::uint32_t state[8], const std::uint8_t* data,
   for (; blocks > 0; --blocks, data += 64) {
     // The message schedule kept as a ring of 16 words.
     std::uint32_t w[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i) w[i] = load_be32(data + i * 4);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    // Unrolled in full, so that the eight working words and the schedule stay in
+    // registers instead of being shifted along every round.
+#pragma GCC unroll 64
     for (int t = 0; t < 64; ++t) {
       if (t >= 16) {
         const std::uint32_t w15 = w[(t + 1) & 15], w2 = w[(t + 14) & 15];
@@ -31,10 +35,9 @@ void sha256_blocks_portable(std::uint32_t state[8], const std::uint8_t* data,
         const std::uint32_t s1 = rotr(w2, 17) ^ rotr(w2, 19) ^ (w2 >> 10);
         w[t & 15] += s0 + w[(t + 9) & 15] + s1;
       }
-      const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) +
-                               ((e & f) ^ (~e & g)) + kSha256Rounds[t] + w[t & 15];
-      const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) +
-                               ((a & b) ^ (a & c) ^ (b & c));
+      const std::uint32_t t1 = h + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + (g ^ (e & (f ^ g))) +
+                               kSha256Rounds[t] + w[t & 15];
+      const std::uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) | (c & (a | b)));
       h = g;
       g = f;
       f = e;

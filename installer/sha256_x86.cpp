@@ -20,8 +20,8 @@ template <int g>
 VARNOK_SHA_TARGET __attribute__((always_inline)) inline void group(__m128i& abef, __m128i& cdgh,
                                                                    __m128i (&m)[4]) {
   __m128i& cur = m[g % 4];
-  __m128i words = _mm_add_epi32(
-      cur, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Rounds + 4 * g)));
+  __m128i words =
+      _mm_add_epi32(cur, _mm_load_si128(reinterpret_cast<const __m128i*>(kSha256Rounds + 4 * g)));
   cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
   if constexpr (g >= 3 && g <= 14) {
     __m128i& next = m[(g + 1) % 4];
@@ -35,8 +35,7 @@ VARNOK_SHA_TARGET __attribute__((always_inline)) inline void group(__m128i& abef
 
 }  // namespace
 
-VARNOK_SHA_TARGET void sha256_blocks_accelerated(std::uint32_t state[8],
-                                                 const std::uint8_t* data,
+VARNOK_SHA_TARGET void sha256_blocks_accelerated(std::uint32_t state[8], const std::uint8_t* data,
                                                  std::uint64_t blocks) {
   // Bytes of each 32-bit word reversed: the message is big-endian.
   const __m128i mask = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
@@ -51,7 +50,8 @@ VARNOK_SHA_TARGET void sha256_blocks_accelerated(std::uint32_t state[8],
     const __m128i cdgh_saved = cdgh;
     __m128i m[4];
     for (int i = 0; i < 4; ++i)
-      m[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i * 16)), mask);
+      m[i] =
+          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i * 16)), mask);
     group<0>(abef, cdgh, m);
     group<1>(abef, cdgh, m);
     group<2>(abef, cdgh, m);

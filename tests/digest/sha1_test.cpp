@@ -1,9 +1,10 @@
+#include "disc/sha1.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "digest_support.h"
-#include "disc/sha1.h"
 #include "disc/sha1_impl.h"
 #include "support/temp_dir.h"
 
@@ -101,11 +102,11 @@ TEST_P(Sha1Test, AnySplitOverStreamUpdatesGivesTheOneShotDigest) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, Sha1Test,
-    ::testing::Values(Sha1Path{"portable", disc::sha1_blocks_portable, false},
-                      Sha1Path{"accelerated", disc::sha1_blocks_accelerated, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, Sha1Test,
+                         ::testing::Values(Sha1Path{"portable", disc::sha1_blocks_portable, false},
+                                           Sha1Path{"accelerated", disc::sha1_blocks_accelerated,
+                                                    true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sha1Compression, AcceleratedMatchesPortableOnRandomStatesAndBlocks) {
   if (!disc::sha1_accelerated_available()) GTEST_SKIP() << "this processor has no SHA instructions";
@@ -116,14 +117,15 @@ TEST(Sha1Compression, AcceleratedMatchesPortableOnRandomStatesAndBlocks) {
     for (int i = 0; i < 5; ++i) portable[i] = accelerated[i] = static_cast<std::uint32_t>(random());
     disc::sha1_blocks_portable(portable, data.data(), blocks);
     disc::sha1_blocks_accelerated(accelerated, data.data(), blocks);
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(accelerated[i], portable[i]) << blocks << " blocks, word " << i;
+    for (int i = 0; i < 5; ++i)
+      ASSERT_EQ(accelerated[i], portable[i]) << blocks << " blocks, word " << i;
   }
 }
 
 TEST(Sha1Hex, WritesEveryByteAsTwoLowerCaseDigits) {
   const std::array<std::uint8_t, 20> digest = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd,
-                                                0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54,
-                                                0x32, 0x10, 0x00, 0x0f, 0xf0, 0xff};
+                                               0xef, 0xfe, 0xdc, 0xba, 0x98, 0x76, 0x54,
+                                               0x32, 0x10, 0x00, 0x0f, 0xf0, 0xff};
   EXPECT_EQ(disc::to_hex(digest), "0123456789abcdeffedcba9876543210000ff0ff");
 }
 

@@ -1,15 +1,15 @@
+#include "installer/sha256.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <random>
 
 #include "digest_support.h"
-#include "installer/sha256.h"
 #include "installer/sha256_impl.h"
 #include "support/temp_dir.h"
 
@@ -65,14 +65,14 @@ TEST_P(Sha256Test, GivesTheStandardsExampleDigests) {
 // 56 to 63 need a second block, 64 leaves a block of padding only. The files go
 // through sha256_file, and the last one is read in several 1 MiB pieces.
 TEST_P(Sha256Test, PadsEveryTailLengthAsCoreutilsDoes) {
-  const std::size_t lengths[] = {0,   1,   55,  56,          57,   63,
-                                 64,  65,  119, 120,         127,  128,
-                                 64 * 9 + 55,  1000, 3 * 1048576 + 1234};
+  const std::size_t lengths[] = {
+      0, 1, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 64 * 9 + 55, 1000, 3 * 1048576 + 1234};
   testing_support::TempDir dir;
   std::vector<std::filesystem::path> files;
   for (std::size_t length : lengths) {
     files.push_back(dir / ("m" + std::to_string(length)));
-    digest_test::write_bytes(files.back(), random_bytes(length, static_cast<std::uint32_t>(length)));
+    digest_test::write_bytes(files.back(),
+                             random_bytes(length, static_cast<std::uint32_t>(length)));
   }
   const auto reference = digest_test::coreutils_digests("sha256sum", files);
   ASSERT_EQ(reference.size(), files.size()) << "sha256sum could not be run";
