@@ -1,0 +1,238 @@
+#include "recomp/config.h"
+
+#include <toml++/toml.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "os/utf8.h"
+
+namespace recomp {
+namespace {
+
+// A file count above this asks for more source files than any game needs (and a
+// slip such as 4294967295 would ask for billions).
+constexpr uint32_t kMaxFileCount = 4096;
+
+// A number the way the file may write it: an integer, an integral floating-point
+// value or a boolean, within 0 to 0xFFFFFFFF.
+std::optional<uint32_t> number_of(const toml::node* node) {
+  if (!node) return std::nullopt;
+  if (const auto* integer = node->as_integer()) {
+    int64_t v = integer->get();
+    if (v < 0 || v > int64_t(0xFFFFFFFF)) return std::nullopt;
+    return uint32_t(v);
+  }
+  if (const auto* floating = node->as_floating_point()) {
+    double v = floating->get();
+    if (!std::isfinite(v) || std::floor(v) != v || v < 0.0 || v > 4294967295.0) return std::nullopt;
+    return uint32_t(v);
+  }
+  if (const auto* boolean = node->as_boolean()) return boolean->get() ? 1u : 0u;
+  return std::nullopt;
+}
+
+std::optional<bool> flag_of(const toml::node* node) {
+  if (!node) return std::nullopt;
+  if (const auto* boolean = node->as_boolean()) return boolean->get();
+  if (const auto* integer = node->as_integer()) return integer->get() != 0;
+  return std::nullopt;
+}
+
+std::optional<std::string> string_of(const toml::node* node) {
+  if (node && node->is_string()) return node->as_string()->get();
+  return std::nullopt;
+}
+
+const toml::node* key_of(const toml::table* table, const char* key) {
+  return table ? table->get(key) : nullptr;
+}
+
+std::string resolve(const std::filesystem::path& base, const std::string& text) {
+  if (text.empty()) return text;
+  std::filesystem::path path = os::utf8_path(text);
+  if (path.is_absolute()) return text;
+  return os::utf8((base / path).lexically_normal().make_preferred());
+}
+
+// Hook names become calls in the generated C++ sources.
+bool is_identifier(const std::string& name) {
+  if (name.empty()) return false;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!letter(name[0])) return false;
+  for (char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+std::string hex8(uint32_t value) {
+  char buffer[12];
+  std::snprintf(buffer, sizeof buffer, "%08X", value);
+  return buffer;
+}
+
+// The array-of-tables key's elements, or null when the key is missing or not an array.
+const toml::array* array_of(const toml::table& root, const char* key) {
+  const toml::node* node = root.get(key);
+  return node ? node->as_array() : nullptr;
+}
+
+bool apply(Config* config, const toml::table& root, const std::filesystem::path& base,
+           std::string* message) {
+  const toml::table* input = root.get_as<toml::table>("input");
+  config->dol = resolve(base, string_of(key_of(input, "dol")).value_or(""));
+  config->symbols = resolve(base, string_of(key_of(input, "symbols")).value_or(""));
+
+  const toml::table* output = root.get_as<toml::table>("output");
+  if (auto directory = string_of(key_of(output, "directory"))) config->directory = *directory;
+  if (const toml::node* node = key_of(output, "file_count")) {
+    auto count = number_of(node);
+    if (!count) {
+      *message = "output.file_count must be a positive integer";
+      return false;
+    }
+    config->file_count = *count;
+  }
+  if (config->file_count == 0) {
+    *message = "output.file_count must be at least 1";
+    return false;
+  }
+  if (config->file_count > kMaxFileCount) {
+    *message = "output.file_count must be at most " + std::to_string(kMaxFileCount);
+    return false;
+  }
+
+  if (const toml::table* analysis = root.get_as<toml::table>("analysis")) {
+    if (const toml::node* node = analysis->get("sda_base")) {
+      if (!(config->sda_base = number_of(node))) {
+        *message = "analysis.sda_base must be an address";
+        return false;
+      }
+    }
+    if (const toml::node* node = analysis->get("sda2_base")) {
+      if (!(config->sda2_base = number_of(node))) {
+        *message = "analysis.sda2_base must be an address";
+        return false;
+      }
+    }
+    if (auto checks = flag_of(analysis->get("interrupt_checks"))) config->interrupt_checks = *checks;
+    if (const toml::array* names = analysis->get_as<toml::array>("exception_return")) {
+      for (const toml::node& element : *names) {
+        auto name = string_of(&element);
+        if (!name) {
+          *message = "analysis.exception_return must be a list of function names";
+          return false;
+        }
+        config->exception_return.insert(*name);
+      }
+    }
+  }
+
+  if (const toml::array* entries = array_of(root, "function")) {
+    for (const toml::node& element : *entries) {
+      const toml::table* entry = element.as_table();
+      if (!entry) {
+        *message = "[[function]] entries must be tables";
+        return false;
+      }
+      auto address = number_of(entry->get("address"));
+      auto size = number_of(entry->get("size"));
+      if (!address || !size) {
+        *message = "[[function]] needs address and size";
+        return false;
+      }
+      config->functions.push_back({*address, *size, string_of(entry->get("name")).value_or("")});
+    }
+  }
+
+  if (const toml::array* entries = array_of(root, "jump_table")) {
+    for (const toml::node& element : *entries) {
+      const toml::table* entry = element.as_table();
+      if (!entry) {
+        *message = "[[jump_table]] entries must be tables";
+        return false;
+      }
+      auto bctr = number_of(entry->get("bctr"));
+      auto table = number_of(entry->get("table"));
+      auto count = number_of(entry->get("count"));
+      if (!bctr || !table || !count) {
+        *message = "[[jump_table]] needs bctr, table and count";
+        return false;
+      }
+      config->jump_tables.push_back({*bctr, *table, *count});
+    }
+  }
+
+  if (const toml::array* entries = array_of(root, "patch")) {
+    for (const toml::node& element : *entries) {
+      const toml::table* entry = element.as_table();
+      if (!entry) {
+        *message = "[[patch]] entries must be tables";
+        return false;
+      }
+      auto address = number_of(entry->get("address"));
+      auto value = number_of(entry->get("value"));
+      if (!address || !value) {
+        *message = "[[patch]] needs address and value";
+        return false;
+      }
+      config->patches[*address] = *value;
+    }
+  }
+
+  if (const toml::array* entries = array_of(root, "hook")) {
+    for (const toml::node& element : *entries) {
+      const toml::table* entry = element.as_table();
+      if (!entry) {
+        *message = "[[hook]] entries must be tables";
+        return false;
+      }
+      auto address = number_of(entry->get("address"));
+      if (!address) {
+        *message = "[[hook]] needs an address";
+        return false;
+      }
+      std::string function = string_of(entry->get("function")).value_or("");
+      if (function.empty()) {
+        *message = "[[hook]] needs a function name";
+        return false;
+      }
+      if (!is_identifier(function)) {
+        *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
+                   "\" is not a C++ identifier";
+        return false;
+      }
+      Hook hook;
+      hook.address = *address;
+      hook.function = std::move(function);
+      hook.skip = flag_of(entry->get("skip")).value_or(false);
+      hook.returns = flag_of(entry->get("return")).value_or(false);
+      config->hooks[*address] = std::move(hook);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Config::load(const std::string& path, std::string* error) {
+  std::filesystem::path file = os::utf8_path(path);
+  toml::table root;
+  try {
+    root = toml::parse_file(os::utf8(file));
+  } catch (const toml::parse_error& e) {
+    if (error) {
+      *error = path + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description());
+    }
+    return false;
+  }
+  std::string message;
+  if (!apply(this, root, file.parent_path(), &message)) {
+    if (error) *error = path + ": " + message;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace recomp

@@ -1,0 +1,36 @@
+// Builds small PowerPC test programs at the console's addresses with the cross
+// compiler, and turns them into a DOL and a symbol file with varnok-elf2dol.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ppc_testing {
+
+struct SourceFile {
+  std::string name;  // e.g. "main.c" or "tables.S"; the suffix picks the language
+  std::string text;
+};
+
+struct Program {
+  std::filesystem::path elf;
+  std::filesystem::path dol;
+  std::filesystem::path symbols;
+};
+
+// The flags every test program is built with: text from 0x80003100, no C library.
+const std::vector<std::string>& base_flags();
+
+// Writes the sources into dir, compiles and links them into dir/<name>.elf and
+// converts that to dir/<name>.dol and dir/<name>.symbols.txt. False with the tools'
+// output in *log when a step fails.
+bool build_program(const std::filesystem::path& dir, const std::string& name,
+                   const std::vector<SourceFile>& sources, const std::vector<std::string>& extra_flags,
+                   Program* program, std::string* log);
+
+// The converter, with the same arguments as varnok-elf2dol.
+bool elf_to_dol(const std::filesystem::path& elf, const std::filesystem::path& dol,
+                const std::filesystem::path& symbols, std::string* log);
+
+}  // namespace ppc_testing
