@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "app/images.h"
+#include "support/temp_dir.h"
+
+using testing_support::read_text;
+using testing_support::TempDir;
+using testing_support::write_text;
+
+namespace {
+const std::string kHeader =
+    "# The disc image each game was installed from (written by the installer).\n";
+}
+
+TEST(RememberedImages, WritesOneFileThatKeepsEveryOtherEntry) {
+  TempDir dir;
+  const auto user = dir / "user";
+  std::string error;
+  EXPECT_EQ(app::remembered_image(user, "GZXE01"), "");
+
+  ASSERT_TRUE(app::remember_image(user, "GZXE02", "/isos/tl2.iso", &error)) << error;
+  EXPECT_EQ(read_text(user / "images.toml"), kHeader + "GZXE02 = '/isos/tl2.iso'\n");
+
+  ASSERT_TRUE(app::remember_image(user, "GZXE01", "/isos/tl1.iso", &error));
+  ASSERT_TRUE(app::remember_image(user, "GZXE02", "/other/tl2.gcm", &error));
+  EXPECT_EQ(read_text(user / "images.toml"),
+            kHeader + "GZXE01 = '/isos/tl1.iso'\nGZXE02 = '/other/tl2.gcm'\n");
+  EXPECT_EQ(app::remembered_image(user, "GZXE01"), "/isos/tl1.iso");
+  EXPECT_EQ(app::remembered_image(user, "GZXE02"), "/other/tl2.gcm");
+}
+
+TEST(RememberedImages, QuotesAndUnknownKeysSurviveARoundTrip) {
+  TempDir dir;
+  write_text(dir / "images.toml", kHeader + "other = 5\n[extra]\nkey = 'kept'\n");
+  const std::string odd = "/isos/it's \"here\"\\tl1.iso";
+  std::string error;
+  ASSERT_TRUE(app::remember_image(dir.path(), "GZXE01", odd, &error)) << error;
+  EXPECT_EQ(app::remembered_image(dir.path(), "GZXE01"), odd);
+  EXPECT_EQ(app::remembered_image(dir.path(), "other"), "");  // a number is no image
+  const std::string text = read_text(dir / "images.toml");
+  EXPECT_NE(text.find("other = 5"), std::string::npos) << text;
+  EXPECT_NE(text.find("key = 'kept'"), std::string::npos) << text;
+}
+
+TEST(RememberedImages, ABrokenFileIsReplacedOnTheNextWrite) {
+  TempDir dir;
+  write_text(dir / "images.toml", "GZXE01 = 'unterminated\n[[[");
+  EXPECT_EQ(app::remembered_image(dir.path(), "GZXE01"), "");
+  std::string error;
+  ASSERT_TRUE(app::remember_image(dir.path(), "GZXE02", "/a.iso", &error));
+  EXPECT_EQ(read_text(dir / "images.toml"), kHeader + "GZXE02 = '/a.iso'\n");
+}
+
+TEST(RememberedImages, AFileThatCannotBeWrittenIsReported) {
+  TempDir dir;
+  write_text(dir / "user", "a file where the folder should be");
+  std::string error;
+  EXPECT_FALSE(app::remember_image(dir / "user", "GZXE01", "/a.iso", &error));
+  EXPECT_EQ(error, "cannot write " + (dir / "user" / "images.toml").string());
+}
