@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "disc/digest_blocks.h"
 #include "disc/sha1_impl.h"
 
 namespace disc {
@@ -15,25 +16,6 @@ std::atomic<Sha1Blocks>& chosen() {
   static std::atomic<Sha1Blocks> blocks{sha1_accelerated_available() ? sha1_blocks_accelerated
                                                                      : sha1_blocks_portable};
   return blocks;
-}
-
-void put_be64(std::uint8_t* out, std::uint64_t value) {
-  for (int i = 7; i >= 0; --i) {
-    out[i] = static_cast<std::uint8_t>(value);
-    value >>= 8;
-  }
-}
-
-// The remaining 0 to 63 bytes, the 0x80 marker and the bit length, in one block when
-// at most 55 bytes remain, else in two.
-void finish_tail(std::uint32_t state[5], const std::uint8_t* rest, std::uint64_t count,
-                 std::uint64_t total, Sha1Blocks blocks) {
-  std::uint8_t tail[128] = {};
-  if (count > 0) std::memcpy(tail, rest, count);
-  tail[count] = 0x80;
-  const std::uint64_t tail_blocks = count <= 55 ? 1 : 2;
-  put_be64(tail + tail_blocks * 64 - 8, total * 8);
-  blocks(state, tail, tail_blocks);
 }
 
 std::array<std::uint8_t, 20> digest_of(const std::uint32_t state[5]) {
@@ -62,7 +44,7 @@ std::array<std::uint8_t, 20> sha1(const void* data, std::uint64_t size) {
   std::memcpy(state, kInitial, sizeof state);
   const std::uint64_t whole = size / 64;
   if (whole > 0) blocks(state, bytes, whole);
-  finish_tail(state, bytes + whole * 64, size % 64, size, blocks);
+  finish_blocks(state, bytes + whole * 64, size % 64, size, blocks);
   return digest_of(state);
 }
 
@@ -77,29 +59,11 @@ std::string to_hex(const std::array<std::uint8_t, 20>& digest) {
 }
 
 void Sha1Stream::update(const void* data, std::uint64_t size) {
-  const Sha1Blocks blocks = sha1_blocks();
-  if (size == 0) return;  // data may then be null
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  length_ += size;
-  if (buffered_ > 0) {
-    const std::uint64_t take = size < 64 - buffered_ ? size : 64 - buffered_;
-    std::memcpy(buffer_ + buffered_, bytes, take);
-    buffered_ += take;
-    bytes += take;
-    size -= take;
-    if (buffered_ < 64) return;
-    blocks(state_, buffer_, 1);
-    buffered_ = 0;
-  }
-  // Whole blocks straight from the caller's memory, without copying.
-  const std::uint64_t whole = size / 64;
-  if (whole > 0) blocks(state_, bytes, whole);
-  std::memcpy(buffer_, bytes + whole * 64, size % 64);
-  buffered_ = size % 64;
+  feed_blocks(state_, buffer_, &buffered_, &length_, data, size, sha1_blocks());
 }
 
 std::array<std::uint8_t, 20> Sha1Stream::finish() {
-  finish_tail(state_, buffer_, buffered_, length_, sha1_blocks());
+  finish_blocks(state_, buffer_, buffered_, length_, sha1_blocks());
   return digest_of(state_);
 }
 

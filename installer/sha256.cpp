@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "disc/digest_blocks.h"
 #include "installer/sha256_impl.h"
 #include "os/utf8.h"
 
@@ -43,38 +44,11 @@ Sha256Blocks sha256_set_blocks(Sha256Blocks blocks) {
 void Sha256::block(const std::uint8_t* block) { sha256_blocks()(state_, block, 1); }
 
 void Sha256::update(const void* data, std::uint64_t size) {
-  const Sha256Blocks blocks = sha256_blocks();
-  if (size == 0) return;  // data may then be null
-  const auto* bytes = static_cast<const std::uint8_t*>(data);
-  length_ += size;
-  if (buffered_ > 0) {
-    const std::uint64_t take = size < 64 - buffered_ ? size : 64 - buffered_;
-    std::memcpy(buffer_ + buffered_, bytes, take);
-    buffered_ += take;
-    bytes += take;
-    size -= take;
-    if (buffered_ < 64) return;
-    blocks(state_, buffer_, 1);
-    buffered_ = 0;
-  }
-  // Whole blocks straight from the caller's memory, without copying.
-  const std::uint64_t whole = size / 64;
-  if (whole > 0) blocks(state_, bytes, whole);
-  std::memcpy(buffer_, bytes + whole * 64, size % 64);
-  buffered_ = size % 64;
+  disc::feed_blocks(state_, buffer_, &buffered_, &length_, data, size, sha256_blocks());
 }
 
 std::string Sha256::hex() {
-  std::uint8_t tail[128] = {};
-  std::memcpy(tail, buffer_, buffered_);
-  tail[buffered_] = 0x80;
-  const std::uint64_t tail_blocks = buffered_ <= 55 ? 1 : 2;
-  std::uint64_t bits = length_ * 8;
-  for (std::uint64_t i = tail_blocks * 64; i-- > tail_blocks * 64 - 8;) {
-    tail[i] = static_cast<std::uint8_t>(bits);
-    bits >>= 8;
-  }
-  sha256_blocks()(state_, tail, tail_blocks);
+  disc::finish_blocks(state_, buffer_, buffered_, length_, sha256_blocks());
   buffered_ = 0;
 
   static constexpr char kDigits[] = "0123456789abcdef";
