@@ -4,6 +4,20 @@
 #include "gekko/ops.h"
 
 namespace gekko {
+namespace {
+
+// Bits that an instruction's encoding always has set but that no operand field covers: without
+// them the word would be an invalid form (sc needs bit 1; stwcx. is the record form, Rc = 1).
+struct FixedBits {
+  Op op;
+  uint32_t bits;
+};
+constexpr FixedBits kFixedBits[] = {
+    {Op::sc, 0x2},
+    {Op::stwcx_rc, 0x1},
+};
+
+}  // namespace
 
 uint32_t encode(Op op, std::span<const int64_t> values) {
   if (op == Op::invalid) throw std::invalid_argument("encode: invalid op");
@@ -13,6 +27,8 @@ uint32_t encode(Op op, std::span<const int64_t> values) {
     throw std::invalid_argument("encode: wrong field count for " + std::string(row.mnemonic));
   uint32_t word = uint32_t{row.primary} << 26;
   if (row.form != OpForm::Primary) word |= uint32_t{row.extended} << 1;
+  for (const FixedBits& fixed : kFixedBits)
+    if (fixed.op == op) word |= fixed.bits;
   for (size_t i = 0; i < fields.size(); ++i) word |= field_put(fields[i], values[i]);
   return word;
 }
