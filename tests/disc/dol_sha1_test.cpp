@@ -15,7 +15,7 @@ TEST(DolSha1, DigestOfTheExtractedExecutable) {
   const auto dol = make_dol({pattern(0x1234, 9), pattern(0x80, 10)});
   write_disc(dir / "disc.iso", "GZXE01", dol, {{"opening.bnr", pattern(64, 11)}});
   write_bytes(dir / "main.dol", dol);
-  const Run reference = spawn({"sha1sum", (dir / "main.dol").string()});
+  const testing_support::Run reference = spawn({"sha1sum", (dir / "main.dol").string()});
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
 
   disc::Image image;

@@ -212,7 +212,9 @@ TEST_F(DiscImageTest, ExecutableSizeLimit) {
     ASSERT_TRUE(image.open(path, nullptr));
     Bytes out;
     EXPECT_EQ(image.read_dol(&out), extra == 0);
-    if (extra == 0) EXPECT_EQ(out.size(), 0x2000000u);
+    if (extra == 0) {
+      EXPECT_EQ(out.size(), 0x2000000u);
+    }
   }
 }
 
@@ -287,8 +289,11 @@ TEST_F(DiscImageTest, CraftedFileSystemTables) {
     EXPECT_EQ(image.find_file(c.path, &offset, &size), c.found) << c.name;
     Bytes out{7};
     EXPECT_EQ(image.read_file(c.path, &out), c.found) << c.name;
-    if (!c.found) EXPECT_EQ(out, Bytes{7}) << c.name;
-    if (c.found) EXPECT_LE(offset + size, image.size()) << c.name;
+    if (c.found) {
+      EXPECT_LE(offset + size, image.size()) << c.name;
+    } else {
+      EXPECT_EQ(out, Bytes{7}) << c.name;
+    }
   }
 }
 
