@@ -51,6 +51,7 @@ class Cases {
   u32 mem_address() const;
   void add(Case c) { cases_.push_back(std::move(c)); }
   std::size_t size() const { return cases_.size(); }
+  Case& back() { return cases_.back(); }
 
   // Builds and runs the program under qemu and compares each case with the runtime.
   // Returns "" when everything agrees, else a report of the first differences (and a
