@@ -34,6 +34,55 @@ PPC_INLINE double fix_nan(double r, double x, double y, double z) {
 
 PPC_INLINE double round_single(double d) { return static_cast<double>(static_cast<float>(d)); }
 
+// Single-precision arithmetic on double operands: the exact result rounded once to
+// single precision. Rounding the double result again could go wrong only where the
+// double lies exactly halfway between two singles (or in the single denormal range);
+// there the exact error of the operation says which way the true value lies, and a
+// one-ulp nudge in that direction makes the second rounding correct.
+PPC_INLINE bool single_tie_possible(double r) {
+  const u64 b = bits_of(r);
+  return (b & 0x1FFFFFFFull) == 0x10000000ull ||
+         ((b & 0x7FF0000000000000ull) < 0x3810000000000000ull && (b << 1) != 0);
+}
+PPC_COLD inline double nudge(double r, double error) {
+  if (error == 0.0 || is_nan(error) || !std::isfinite(r)) return r;
+  const bool away = (error > 0.0) == (r > 0.0);
+  return double_of(bits_of(r) + (away ? 1 : -1));
+}
+PPC_COLD inline double add_error(double x, double y, double r) {
+  const double yy = r - x;
+  return (x - (r - yy)) + (y - yy);
+}
+PPC_INLINE double s_add(double x, double y) {
+  double r = x + y;
+  if (is_nan(r)) [[unlikely]] r = pick_nan(x, y, y);
+  else if (single_tie_possible(r)) [[unlikely]] r = nudge(r, add_error(x, y, r));
+  return round_single(r);
+}
+PPC_INLINE double s_sub(double x, double y) {
+  double r = x - y;
+  if (is_nan(r)) [[unlikely]] r = pick_nan(x, y, y);
+  else if (single_tie_possible(r)) [[unlikely]] r = nudge(r, add_error(x, -y, r));
+  return round_single(r);
+}
+PPC_INLINE double s_mul(double x, double y) {
+  double r = x * y;
+  if (is_nan(r)) [[unlikely]] r = pick_nan(x, y, y);
+  else if (single_tie_possible(r)) [[unlikely]] r = nudge(r, __builtin_fma(x, y, -r));
+  return round_single(r);
+}
+PPC_INLINE double s_div(double x, double y) {
+  double r = x / y;
+  if (is_nan(r)) [[unlikely]] {
+    r = pick_nan(x, y, y);
+  } else if (single_tie_possible(r)) [[unlikely]] {
+    // x - r*y is exact; the true quotient lies beyond r when it has y's sign.
+    const double rem = __builtin_fma(-r, y, x);
+    r = nudge(r, rem == 0.0 ? 0.0 : (rem > 0.0) == (y > 0.0) ? 1.0 : -1.0);
+  }
+  return round_single(r);
+}
+
 // Single-precision bits to double as lfs does it: exact, and NaNs keep their payload
 // and are not quieted (the host conversion would quiet a signalling NaN).
 PPC_INLINE double single_to_double(u32 w) {

@@ -120,19 +120,19 @@ PPC_INLINE void frsqrte(Context& c, int d, int b, int rc) {
 // ---- Single precision ----
 PPC_INLINE void fadds(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  detail::set_single(c, d, detail::round_single(detail::fix_nan(x + y, x, y, y)), rc);
+  detail::set_single(c, d, detail::s_add(x, y), rc);
 }
 PPC_INLINE void fsubs(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  detail::set_single(c, d, detail::round_single(detail::fix_nan(x - y, x, y, y)), rc);
+  detail::set_single(c, d, detail::s_sub(x, y), rc);
 }
 PPC_INLINE void fmuls(Context& c, int d, int a, int cc, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0;
-  detail::set_single(c, d, detail::round_single(detail::fix_nan(x * y, x, y, y)), rc);
+  detail::set_single(c, d, detail::s_mul(x, y), rc);
 }
 PPC_INLINE void fdivs(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  detail::set_single(c, d, detail::round_single(detail::fix_nan(x / y, x, y, y)), rc);
+  detail::set_single(c, d, detail::s_div(x, y), rc);
 }
 PPC_INLINE void fmadds(Context& c, int d, int a, int cc, int b, int rc) {
   detail::set_single(c, d, detail::round_single(detail::madd(c.fpr[a].ps0, c.fpr[cc].ps0, c.fpr[b].ps0)), rc);

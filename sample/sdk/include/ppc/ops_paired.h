@@ -12,11 +12,6 @@ PPC_INLINE void set_pair(Context& c, int d, double p0, double p1, int rc) {
   c.fpr[d].ps1 = p1;
   if (rc) set_cr1(c);
 }
-PPC_INLINE double s_add(double x, double y) { return round_single(fix_nan(x + y, x, y, y)); }
-PPC_INLINE double s_sub(double x, double y) { return round_single(fix_nan(x - y, x, y, y)); }
-PPC_INLINE double s_mul(double x, double y) { return round_single(fix_nan(x * y, x, y, y)); }
-PPC_INLINE double s_div(double x, double y) { return round_single(fix_nan(x / y, x, y, y)); }
-
 }  // namespace detail
 
 namespace op {
