@@ -68,10 +68,10 @@ TEST(FloatOracle, ArithmeticDoubleAndSingle) {
   for (int rc = 0; rc < 2; ++rc)
     for (u64 a : kValues)
       for (u64 b : kValues) {
-        for (auto [name, fn] : two)
-          cases.add(make(form(name, rc) + " 1,2,3", [fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
-        for (auto [name, fn] : mul)
-          cases.add(make(form(name, rc) + " 1,2,3", [fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
+        for (const auto& [name, op_fn] : two)
+          cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
+        for (const auto& [name, op_fn] : mul)
+          cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
       }
   expect_agrees(cases);
 }
@@ -85,9 +85,9 @@ TEST(FloatOracle, FusedMultiplyAdd) {
   for (u64 a : kFewValues)
     for (u64 cc : kFewValues)
       for (u64 b : kFewValues)
-        for (auto [name, fn] : fused)
+        for (const auto& [name, op_fn] : fused)
           // frD = frA * frC +- frB with frA = f2, frC = f3, frB = f4.
-          cases.add(make(std::string(name) + " 1,2,3,4", [fn](Context& c, u8*) { fn(c, 1, 2, 3, 4, 0); }, 0, a, cc, b));
+          cases.add(make(std::string(name) + " 1,2,3,4", [fn = op_fn](Context& c, u8*) { fn(c, 1, 2, 3, 4, 0); }, 0, a, cc, b));
   // One rounding, not two: (1 + 2^-52)^2 - 1 keeps the 2^-104 term only when fused.
   const u64 x = bits(1.0 + 0x1p-52);
   cases.add(make("fmsub 1,2,3,4", [](Context& c, u8*) { ppc::op::fmsub(c, 1, 2, 3, 4, 0); }, 0, x, x, bits(1.0)));
@@ -118,8 +118,8 @@ TEST(FloatOracle, ConversionsSelectAndMoves) {
                                               {"fneg", ppc::op::fneg},   {"fabs", ppc::op::fabs_},
                                               {"fnabs", ppc::op::fnabs}};
   for (u64 v : kValues)
-    for (auto [name, fn] : moves)
-      cases.add(make(std::string(name) + " 1,2", [fn](Context& c, u8*) { fn(c, 1, 2, 0); }, 0, v));
+    for (const auto& [name, op_fn] : moves)
+      cases.add(make(std::string(name) + " 1,2", [fn = op_fn](Context& c, u8*) { fn(c, 1, 2, 0); }, 0, v));
   for (u64 v : {bits(1e39), bits(-1e39), bits(1e-46), bits(0x1p-126 * (1 - 0x1p-25)), bits(1.0 + 0x1p-24),
                 bits(1.0 + 0x1p-24 + 0x1p-50)})
     cases.add(make("frsp 1,2", [](Context& c, u8*) { ppc::op::frsp(c, 1, 2, 0); }, 0, v));

@@ -54,13 +54,13 @@ TEST(IntegerOracle, ArithmeticCarriesAndOverflow) {
     for (int rc = 0; rc < 2; ++rc)
       for (u32 xer : kXers)
         for (u32 a : kValues) {
-          for (auto [name, fn] : one)
-            cases.add(make(form(name, oe, rc) + " 3,4", [fn, oe, rc](Context& c, u8*) { fn(c, 3, 4, oe, rc); }, a, 0,
+          for (const auto& [name, op_fn] : one)
+            cases.add(make(form(name, oe, rc) + " 3,4", [fn = op_fn, oe, rc](Context& c, u8*) { fn(c, 3, 4, oe, rc); }, a, 0,
                            xer));
           for (u32 b : kValues)
-            for (auto [name, fn] : two)
+            for (const auto& [name, op_fn] : two)
               cases.add(make(form(name, oe, rc) + " 3,4,5",
-                             [fn, oe, rc](Context& c, u8*) { fn(c, 3, 4, 5, oe, rc); }, a, b, xer));
+                             [fn = op_fn, oe, rc](Context& c, u8*) { fn(c, 3, 4, 5, oe, rc); }, a, b, xer));
         }
   // Immediate forms, including rA = 0 (the literal zero for addi and addis).
   const std::pair<const char*, Imm> imm[] = {{"addi", ppc::op::addi},   {"addis", ppc::op::addis},
@@ -69,12 +69,12 @@ TEST(IntegerOracle, ArithmeticCarriesAndOverflow) {
   for (int simm : {0, 1, -1, 32767, -32768, 0x1234})
     for (u32 xer : kXers)
       for (u32 a : kValues)
-        for (auto [name, fn] : imm) {
+        for (const auto& [name, op_fn] : imm) {
           cases.add(make(std::string(name) + " 3,4," + std::to_string(simm),
-                         [fn, simm](Context& c, u8*) { fn(c, 3, 4, simm); }, a, 0, xer));
+                         [fn = op_fn, simm](Context& c, u8*) { fn(c, 3, 4, simm); }, a, 0, xer));
           if (name[3] != 'c' && name[0] == 'a')  // addi, addis with rA = 0
             cases.add(make(std::string(name) + " 3,0," + std::to_string(simm),
-                           [fn, simm](Context& c, u8*) { fn(c, 3, 0, simm); }, a, 0, xer));
+                           [fn = op_fn, simm](Context& c, u8*) { fn(c, 3, 0, simm); }, a, 0, xer));
         }
   expect_agrees(cases);
 }
@@ -129,8 +129,8 @@ TEST(IntegerOracle, LogicShiftsAndRotates) {
     for (u32 xer : kXers)
       for (u32 s : kValues) {
         for (u32 b : shifts)
-          for (auto [name, fn] : logical)
-            cases.add(make(form(name, 0, rc) + " 3,4,5", [fn, rc](Context& c, u8*) { fn(c, 3, 4, 5, rc); }, s, b, xer));
+          for (const auto& [name, op_fn] : logical)
+            cases.add(make(form(name, 0, rc) + " 3,4,5", [fn = op_fn, rc](Context& c, u8*) { fn(c, 3, 4, 5, rc); }, s, b, xer));
         for (int sh : {0, 1, 5, 31})
           cases.add(make(form("srawi", 0, rc) + " 3,4," + std::to_string(sh),
                          [sh, rc](Context& c, u8*) { ppc::op::srawi(c, 3, 4, sh, rc); }, s, 0, xer));
@@ -160,8 +160,8 @@ TEST(IntegerOracle, LogicShiftsAndRotates) {
                                                {"andi.", ppc::op::andi_rc}, {"andis.", ppc::op::andis_rc}};
   for (int u : {0, 1, 0x8000, 0xFFFF, 0x1234})
     for (u32 s : kValues)
-      for (auto [name, fn] : uimm)
-        cases.add(make(std::string(name) + " 3,4," + std::to_string(u), [fn, u](Context& c, u8*) { fn(c, 3, 4, u); }, s,
+      for (const auto& [name, op_fn] : uimm)
+        cases.add(make(std::string(name) + " 3,4," + std::to_string(u), [fn = op_fn, u](Context& c, u8*) { fn(c, 3, 4, u); }, s,
                        0, 0x80000000u));
   expect_agrees(cases);
 }
@@ -188,11 +188,11 @@ TEST(IntegerOracle, ComparesAndConditionRegister) {
       {"crxor", ppc::op::crxor}, {"crnand", ppc::op::crnand}, {"crnor", ppc::op::crnor}, {"creqv", ppc::op::creqv}};
   const int triples[][3] = {{0, 1, 2}, {31, 0, 31}, {5, 5, 5}, {12, 27, 3}, {2, 30, 17}};
   for (u32 cr : {0x00000000u, 0xFFFFFFFFu, 0x5A3C0F96u, 0x80000001u})
-    for (auto [name, fn] : logic)
+    for (const auto& [name, op_fn] : logic)
       for (const auto& t : triples) {
         const int d = t[0], a = t[1], b = t[2];
         cases.add(make(std::string(name) + " " + std::to_string(d) + "," + std::to_string(a) + "," + std::to_string(b),
-                       [=](Context& c, u8*) { fn(c, d, a, b); }, 0, 0, 0, cr));
+                       [=, fn = op_fn](Context& c, u8*) { fn(c, d, a, b); }, 0, 0, 0, cr));
       }
   for (u32 cr : {0x5A3C0F96u, 0x12345678u}) {
     cases.add(make("mcrf 2,7", [](Context& c, u8*) { ppc::op::mcrf(c, 2, 7); }, 0, 0, 0, cr));
