@@ -21,6 +21,8 @@ using gekko::OpCategory;
 // The BO bits that say "do not test the condition" and "do not decrement CTR".
 constexpr uint32_t kUnconditional = 0x02800000;
 constexpr size_t kCommentLimit = 127;
+constexpr const char* kBcCond = "::ppc::bc_cond";
+constexpr const char* kBcctrCond = "::ppc::bcctr_cond";
 
 bool links(uint32_t word) { return (word & 1) != 0; }
 bool absolute(uint32_t word) { return (word & 2) != 0; }
@@ -38,20 +40,43 @@ uint32_t branch_target(uint32_t address, uint32_t word, Op op) {
   return absolute(word) ? displacement : address + displacement;
 }
 
+void append_decimal(std::string& out, int64_t value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) *--p = '-';
+  out.append(p, end);
+}
+
+void append_hex(std::string& out, uint64_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = kDigits[value & 15];
+    value >>= 4;
+  } while (value);
+  out += "0x";
+  out.append(p, end);
+}
+
 // ", " before each operand of the layout, in layout order: masks and unsigned immediates in
-// hexadecimal, every other field as a signed decimal number.
-std::string args_of(uint32_t word, gekko::Sig sig) {
-  std::string out;
+// hexadecimal ("0x%llX"), every other field as a signed decimal number.
+void append_args(std::string& out, uint32_t word, gekko::Sig sig) {
   for (const gekko::FieldDesc& field : gekko::sig_fields(sig)) {
-    const long long value = gekko::field_get(field, word);
-    char text[32];
+    const int64_t value = gekko::field_get(field, word);
+    out += ", ";
     if (field.kind == gekko::FieldKind::Mask || field.kind == gekko::FieldKind::Uimm)
-      std::snprintf(text, sizeof text, ", 0x%llX", value);
+      append_hex(out, static_cast<uint64_t>(value));
     else
-      std::snprintf(text, sizeof text, ", %lld", value);
-    out += text;
+      append_decimal(out, value);
   }
-  return out;
 }
 
 // One non-branch instruction, as its statement form sees it.
@@ -70,7 +95,7 @@ void op_call(std::string& out, const Instruction& in) {
 void compute_statement(std::string& out, const Instruction& in) {
   op_call(out, in);
   out += "(ctx";
-  out += args_of(in.word, in.info.sig);
+  append_args(out, in.word, in.info.sig);
   out += ");";
 }
 
@@ -79,14 +104,14 @@ void memory_statement(std::string& out, const Instruction& in) {
   out += "<::ppc::Mem::";
   out += access_kind_name(in.access);
   out += ">(ctx, base";
-  out += args_of(in.word, in.info.sig);
+  append_args(out, in.word, in.info.sig);
   out += ");";
 }
 
 void system_statement(std::string& out, const Instruction& in) {
   op_call(out, in);
   out += "(ctx, base";
-  out += args_of(in.word, in.info.sig);
+  append_args(out, in.word, in.info.sig);
   out += ");";
 }
 
@@ -94,7 +119,7 @@ void trap_statement(std::string& out, const Instruction& in) {
   op_call(out, in);
   out += "(ctx, base, ";
   append_literal(out, in.address);
-  out += args_of(in.word, in.info.sig);
+  append_args(out, in.word, in.info.sig);
   out += ");";
 }
 
@@ -143,7 +168,23 @@ class FunctionEmitter {
 std::string FunctionEmitter::run() {
   const Config& config = *program.config;
   const size_t count = (function.end - function.address) / 4;
-  body.reserve(count * 96);
+  body.reserve(count * 112 + 256);
+
+  // The frame's head goes first and the statements follow it in the same string; the two
+  // entry-state locals are put in between afterwards, once the statements show they are needed.
+  body += "// ";
+  append_hex8(body, function.address);
+  body += " - ";
+  append_hex8(body, function.end);
+  if (!function.name.empty() && function.name != function.identifier) {
+    body += " (";
+    body += comment_safe(function.name);
+    body += ')';
+  }
+  body += "\nPPC_FUNC_IMPL(__imp__" + function.identifier + ") {\n";
+  body += "  PPC_TRACE_ENTER(" + literal(function.address) + ");\n";
+  const size_t statements = body.size();
+
   for (size_t i = 0; i < count; ++i) {
     const uint32_t a = function.address + static_cast<uint32_t>(i) * 4;
     const uint32_t w = analysis.words[i];
@@ -173,32 +214,21 @@ std::string FunctionEmitter::run() {
       line(jump_out(literal(function.end)));
   }
 
-  std::string out;
-  out.reserve(body.size() + 256);
-  out += "// ";
-  append_hex8(out, function.address);
-  out += " - ";
-  append_hex8(out, function.end);
-  if (!function.name.empty() && function.name != function.identifier) {
-    out += " (";
-    out += comment_safe(function.name);
-    out += ')';
-  }
-  out += "\nPPC_FUNC_IMPL(__imp__" + function.identifier + ") {\n";
-  out += "  PPC_TRACE_ENTER(" + literal(function.address) + ");\n";
-  if (uses_entry_state) out += "  const ::ppc::u32 entry_lr = ctx.lr;\n  const ::ppc::u32 entry_sp = ctx.gpr[1];\n";
-  out += body;
-  out += "}\nPPC_WEAK_FUNC(" + function.identifier + ") { __imp__" + function.identifier + "(ctx, base); }\n\n";
-  return out;
+  if (uses_entry_state)
+    body.insert(statements, "  const ::ppc::u32 entry_lr = ctx.lr;\n  const ::ppc::u32 entry_sp = ctx.gpr[1];\n");
+  body += "}\nPPC_WEAK_FUNC(" + function.identifier + ") { __imp__" + function.identifier + "(ctx, base); }\n\n";
+  return std::move(body);
 }
 
 void FunctionEmitter::emit_comment(uint32_t address, uint32_t word) {
-  std::string comment = "// ";
-  append_hex8(comment, address);
-  comment += ": ";
-  comment += gekko::disasm(word, address);
-  if (comment.size() > kCommentLimit) comment.resize(kCommentLimit);
-  line(comment);
+  body += "  ";
+  const size_t start = body.size();
+  body += "// ";
+  append_hex8(body, address);
+  body += ": ";
+  body += gekko::disasm(word, address);
+  if (body.size() - start > kCommentLimit) body.resize(start + kCommentLimit);
+  body += '\n';
 }
 
 void FunctionEmitter::emit_instruction(uint32_t address, uint32_t word, Op op) {
@@ -221,13 +251,13 @@ void FunctionEmitter::emit_instruction(uint32_t address, uint32_t word, Op op) {
 
 void FunctionEmitter::emit_branch(uint32_t a, uint32_t w, Op op) {
   const std::string a4 = literal(a + 4);
-  const std::string bo_bi = std::to_string((w >> 21) & 31) + ", " + std::to_string((w >> 16) & 31);
-  const std::string c_bc = "::ppc::bc_cond(ctx, " + bo_bi + ")";
-  const std::string c_ctr = "::ppc::bcctr_cond(ctx, " + bo_bi + ")";
+  auto condition = [w](const char* function) {
+    return std::string(function) + "(ctx, " + std::to_string((w >> 21) & 31) + ", " + std::to_string((w >> 16) & 31) + ")";
+  };
   // A linking branch evaluates its condition before LR is written; an unconditional one
   // writes "true" instead.
-  auto taken = [&](const std::string& condition) {
-    return "{ const bool taken = " + (unconditional(w) ? std::string("true") : condition) + ";";
+  auto taken = [&](const char* function) {
+    return "{ const bool taken = " + (unconditional(w) ? std::string("true") : condition(function)) + ";";
   };
 
   switch (op) {
@@ -248,35 +278,35 @@ void FunctionEmitter::emit_branch(uint32_t a, uint32_t w, Op op) {
         if (unconditional(w))
           line(goto_or_tail(a, target));
         else
-          line("if (" + c_bc + ") { " + goto_or_tail(a, target) + " }");
+          line("if (" + condition(kBcCond) + ") { " + goto_or_tail(a, target) + " }");
         return;
       }
       // Linking to the next instruction loads the program counter: the condition still
       // runs (it may count CTR down) but nothing is called, or the code after the branch
       // would run twice.
       if (target == a + 4)
-        line(taken(c_bc) + " ctx.lr = " + a4 + "; (void)taken; }");
+        line(taken(kBcCond) + " ctx.lr = " + a4 + "; (void)taken; }");
       else
-        line(taken(c_bc) + " ctx.lr = " + a4 + "; if (taken) { " + call(target) + " } }");
+        line(taken(kBcCond) + " ctx.lr = " + a4 + "; if (taken) { " + call(target) + " } }");
       return;
     }
     case Op::bclr:
       if (links(w))
-        line(taken(c_bc) + " const ::ppc::u32 target = ctx.lr & ~3u; ctx.lr = " + a4 +
+        line(taken(kBcCond) + " const ::ppc::u32 target = ctx.lr & ~3u; ctx.lr = " + a4 +
              "; if (taken) ::ppc::call(ctx, base, target); }");
       else if (unconditional(w))
         line("return;");
       else
-        line("if (" + c_bc + ") return;");
+        line("if (" + condition(kBcCond) + ") return;");
       return;
     case Op::bcctr:
       if (links(w))
-        line(taken(c_ctr) + " const ::ppc::u32 target = ctx.ctr & ~3u; ctx.lr = " + a4 +
+        line(taken(kBcctrCond) + " const ::ppc::u32 target = ctx.ctr & ~3u; ctx.lr = " + a4 +
              "; if (taken) ::ppc::call(ctx, base, target); }");
       else if (unconditional(w))
         line(indirect_jump(a));
       else
-        line("if (" + c_ctr + ") { " + indirect_jump(a) + " }");
+        line("if (" + condition(kBcctrCond) + ") { " + indirect_jump(a) + " }");
       return;
     case Op::sc:
       line("::ppc::g_hooks.syscall(ctx, base, " + literal(a) + ");");
