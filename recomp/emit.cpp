@@ -4,7 +4,6 @@
 #include "recomp/emit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -167,7 +166,7 @@ class FunctionEmitter {
 
 std::string FunctionEmitter::run() {
   const Config& config = *program.config;
-  const size_t count = (function.end - function.address) / 4;
+  const size_t count = std::min({size_t{(function.end - function.address) / 4}, analysis.words.size(), analysis.ops.size()});
   body.reserve(count * 112 + 256);
 
   // The frame's head goes first and the statements follow it in the same string; the two
@@ -369,8 +368,9 @@ std::string FunctionEmitter::jump_out(const std::string& expr) {
 }
 
 bool FunctionEmitter::can_fall_off_end() const {
+  if (analysis.words.empty() || analysis.ops.empty()) return false;
   const uint32_t a = function.end - 4;
-  const size_t last = analysis.words.size() - 1;
+  const size_t last = std::min(analysis.words.size(), analysis.ops.size()) - 1;
   const uint32_t w = analysis.words[last];
   const Op op = analysis.ops[last];
   if (auto hook = program.config->hooks.find(a); hook != program.config->hooks.end()) {
