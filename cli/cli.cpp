@@ -1,11 +1,16 @@
 #include "cli/cli.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
 #include "app/folders.h"
+#include "app/images.h"
+#include "installer/build.h"
+#include "installer/compiler.h"
+#include "installer/images.h"
 #include "installer/package.h"
 #include "installer/reporter.h"
 #include "installer/writable.h"
@@ -113,9 +118,50 @@ int run(const std::vector<std::string>& args) {
     return 1;
   }
 
-  installer::Reporter reporter = console_reporter();
-  (void)reporter;
-  return 0;
+  const installer::Reporter reporter = console_reporter();
+  const std::vector<installer::ImagePair> pairs = installer::find_images(package, options.images, reporter);
+  for (const installer::GameInfo& game : package.games) {
+    const bool found = std::any_of(pairs.begin(), pairs.end(),
+                                   [&](const installer::ImagePair& pair) { return pair.first == &game; });
+    if (!found) std::printf("%s: no disc image found; skipped.\n", game.title.c_str());
+  }
+  if (pairs.empty()) {
+    std::printf("\nPut your disc images in the ISO folder next to varnok-cli, or drop one on it (see "
+                "ISO/README.txt).\n");
+    return 1;
+  }
+
+  installer::BuildOptions build;
+  build.jobs = options.jobs;
+  build.keep_build = options.keep_build;
+  const std::filesystem::path user = package.root / "user";
+  std::string compiler;
+  int failures = 0;
+  for (const auto& [game, image] : pairs) {
+    std::printf("\n%s (%s)\n", game->title.c_str(), game->id.c_str());
+    std::fflush(stdout);
+    if (options.force || !installer::is_installed(package, *game)) {
+      if (compiler.empty() && !installer::find_compiler(package, options.cxx, reporter, &compiler, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+      }
+      if (!installer::install_game(package, *game, image, compiler, build, reporter, &error)) {
+        std::fprintf(stderr, "\n%s\n", error.c_str());
+        ++failures;
+      }
+      continue;
+    }
+    std::printf("Already built by this version (--force rebuilds it).\n");
+    if (app::remembered_image(user, game->id) != image) {
+      if (app::remember_image(user, game->id, image, &error))
+        std::printf("%s will now use %s\n", game->title.c_str(), image.c_str());
+      else
+        std::fprintf(stderr, "%s\n", error.c_str());
+    }
+    std::fflush(stdout);
+  }
+  if (failures == 0) std::printf("\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n");
+  return failures == 0 ? 0 : 1;
 }
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 // varnok-cli as a user meets it: the real program, started in package folders.
 #include <gtest/gtest.h>
 
+#include "disc/image.h"
+#include "support/disc_writer.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -113,4 +115,95 @@ TEST(Cli, AFolderThatCannotBeWritten) {
   EXPECT_EQ(run.out, "Varnok 1.0.4 installer\n\n");
   EXPECT_EQ(run.err.rfind("Varnok cannot write to its folder, " + root.string() + " (", 0), 0u) << run.err;
   EXPECT_NE(run.err.find("). Move the Varnok folder somewhere you can write to"), std::string::npos);
+}
+
+namespace {
+
+// Two games whose digests come from the images made here, both already built: the
+// stand-in programs answer --version as a built game of this version does.
+struct BuiltPackage {
+  TempDir dir;
+  std::filesystem::path root = dir / "pkg";
+  std::string cli;
+  std::string tl1_image, tl2_image;
+
+  BuiltPackage() {
+    using namespace testing_support;
+    tl1_image = (root / "ISO" / "tl1.iso").string();
+    tl2_image = (root / "private" / "deep" / "tl2.iso").string();
+    write_disc(tl1_image, "GZXE01", make_dol({pattern(256, 1)}), {{"data/a.bin", pattern(10)}});
+    write_disc(tl2_image, "GZXE02", make_dol({pattern(256, 2)}), {});
+    write_text(root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1', 'tl2']\n");
+    game("tl1", "GZXE01", "Tarnello", tl1_image, "varnok-tl1");
+    game("tl2", "GZXE02", "Tarnello 2", tl2_image, "varnok-tl2");
+    write_text(root / "ISO" / "x.iso", "just text\n");
+    write_text(root / "ISO" / "y.RVZ", "compressed");
+    std::filesystem::create_directories(root / "ISO" / "z.iso");
+    cli = install_cli(root);
+  }
+
+  void game(const std::string& folder, const std::string& id, const std::string& title,
+            const std::string& image, const std::string& executable) {
+    disc::Image disc;
+    ASSERT_TRUE(disc.open(image, nullptr));
+    write_text(root / "sdk" / "games" / folder / "game.toml",
+               "id = '" + id + "'\ntitle = '" + title + "'\ndol_sha1 = '" + disc::dol_sha1(disc) +
+                   "'\nexecutable = '" + executable + "'\n");
+    const auto program = root / executable;
+    write_text(program, "#!/bin/sh\necho 'Varnok 1.0.4: " + title + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+};
+
+}  // namespace
+
+TEST(Cli, GamesAlreadyBuiltAreRememberedAndNoCompilerIsLookedFor) {
+  BuiltPackage p;
+  auto run = spawn({p.cli});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string already = "Already built by this version (--force rebuilds it).\n";
+  // The refused files come in the order the folder lists them.
+  for (const std::string line :
+       {"\rx.iso: not a GameCube or Triforce disc image; skipped\n",
+        "\ry.RVZ: a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)\n",
+        "\rz.iso: no such file; skipped\n"})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  const std::string expected_tail =
+      "\nTarnello (GZXE01)\n" + already + "Tarnello will now use " + p.tl1_image + "\n" +
+      "\nTarnello 2 (GZXE02)\n" + already + "Tarnello 2 will now use " + p.tl2_image + "\n" +
+      "\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n";
+  EXPECT_EQ(run.out.rfind("Varnok 1.0.4 installer\n\n", 0), 0u) << run.out;
+  ASSERT_GE(run.out.size(), expected_tail.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - expected_tail.size()), expected_tail);
+  EXPECT_NE(testing_support::read_text(p.root / "user" / "images.toml").find(p.tl2_image), std::string::npos);
+
+  // The next run finds the same images remembered: nothing to say about them.
+  run = spawn({p.cli});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.find("will now use"), std::string::npos) << run.out;
+}
+
+TEST(Cli, ImageArgumentsAreTheOnlyImagesLookedAt) {
+  BuiltPackage p;
+  const std::string copy = (p.dir / "elsewhere" / "copy of tl2.iso").string();
+  std::filesystem::create_directories(p.dir / "elsewhere");
+  std::filesystem::copy_file(p.tl2_image, copy);
+  auto run = spawn({p.cli, copy}, (p.dir / "elsewhere").string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Varnok 1.0.4 installer\n\nTarnello: no disc image found; skipped.\n"
+                     "\nTarnello 2 (GZXE02)\nAlready built by this version (--force rebuilds it).\n"
+                     "Tarnello 2 will now use " + copy + "\n"
+                     "\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n");
+}
+
+TEST(Cli, NoImageAtAll) {
+  BuiltPackage p;
+  auto run = spawn({p.cli, (p.dir / "missing.iso").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "Varnok 1.0.4 installer\n\n\r" + (p.dir / "missing.iso").string() +
+                         ": no such file; skipped\nTarnello: no disc image found; skipped.\n"
+                         "Tarnello 2: no disc image found; skipped.\n"
+                         "\nPut your disc images in the ISO folder next to varnok-cli, or drop one on it (see "
+                         "ISO/README.txt).\n");
 }

@@ -1,0 +1,131 @@
+#include "installer/images.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/images.h"
+#include "disc/image.h"
+#include "os/utf8.h"
+
+namespace installer {
+namespace {
+
+constexpr const char* kUsable[] = {".iso", ".gcm"};
+constexpr const char* kCompressed[] = {".ciso", ".wbfs", ".rvz", ".gcz", ".wia"};
+
+std::string lower_extension(const std::filesystem::path& path) {
+  std::string ext = os::utf8(path.extension());
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+template <std::size_t N>
+bool one_of(const std::string& ext, const char* const (&list)[N]) {
+  return std::any_of(std::begin(list), std::end(list), [&](const char* e) { return ext == e; });
+}
+
+bool is_regular_file(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(os::utf8_path(path), ec);
+}
+
+bool has_pair(const std::vector<ImagePair>& pairs, const GameInfo* game) {
+  return std::any_of(pairs.begin(), pairs.end(), [&](const ImagePair& p) { return p.first == game; });
+}
+
+void walk(const Package& package, const std::filesystem::path& folder, const Reporter& reporter,
+          std::vector<ImagePair>* pairs) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return;
+  std::filesystem::recursive_directory_iterator it(
+      folder, std::filesystem::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path& entry = it->path();
+    const std::string ext = lower_extension(entry);
+    if (!one_of(ext, kUsable) && !one_of(ext, kCompressed)) continue;
+    const std::string full = os::utf8(entry);
+    if (const GameInfo* game = identify_image(package, full)) {
+      if (!has_pair(*pairs, game)) pairs->emplace_back(game, full);
+    } else {
+      reporter.message(os::utf8(entry.filename()) + ": " + why_not_supported(package, full));
+    }
+  }
+}
+
+}  // namespace
+
+std::string printable(const std::string& bytes) {
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (c >= 0x20 && c < 0x7F) {
+      text += static_cast<char>(c);
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      text += escaped;
+    }
+  }
+  return text;
+}
+
+const GameInfo* identify_image(const Package& package, const std::string& image) {
+  disc::Image disc;
+  if (!disc.open(image, nullptr)) return nullptr;
+  for (const GameInfo& game : package.games)
+    if (game.id == disc.game_id()) return &game;
+  const std::string digest = disc::dol_sha1(disc);
+  if (digest.empty()) return nullptr;
+  for (const GameInfo& game : package.games)
+    if (game.dol_sha1 == digest) return &game;
+  return nullptr;
+}
+
+std::string why_not_supported(const Package& package, const std::string& image) {
+  if (!is_regular_file(image)) return "no such file; skipped";
+  if (one_of(lower_extension(os::utf8_path(image)), kCompressed))
+    return "a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)";
+  disc::Image disc;
+  if (disc.open(image, nullptr)) {
+    std::string ids;
+    for (const GameInfo& game : package.games) ids += (ids.empty() ? "" : " or ") + game.id;
+    return "its game is " + printable(disc.game_id()) + ", not a supported release (Varnok needs " + ids +
+           ", the USA releases); skipped";
+  }
+  return "not a GameCube or Triforce disc image; skipped";
+}
+
+std::vector<ImagePair> find_images(const Package& package, const std::vector<std::string>& arguments,
+                                   const Reporter& reporter) {
+  std::vector<ImagePair> pairs;
+  if (!arguments.empty()) {
+    for (const std::string& argument : arguments) {
+      std::string image = argument;
+      std::error_code ec;
+      std::filesystem::path absolute = std::filesystem::absolute(os::utf8_path(argument), ec);
+      if (!ec) image = os::utf8(absolute.lexically_normal());
+      if (const GameInfo* game = identify_image(package, image)) {
+        if (!has_pair(pairs, game)) pairs.emplace_back(game, image);
+      } else {
+        reporter.message(image + ": " + why_not_supported(package, image));
+      }
+    }
+    return pairs;
+  }
+
+  const std::filesystem::path user = package.root / "user";
+  for (const GameInfo& game : package.games) {
+    const std::string remembered = app::remembered_image(user, game.id);
+    if (!remembered.empty() && is_regular_file(remembered) && identify_image(package, remembered) == &game)
+      pairs.emplace_back(&game, remembered);
+  }
+  walk(package, package.root / "ISO", reporter, &pairs);
+  walk(package, package.root / "private", reporter, &pairs);
+  std::sort(pairs.begin(), pairs.end(),
+            [](const ImagePair& a, const ImagePair& b) { return a.first < b.first; });
+  return pairs;
+}
+
+}  // namespace installer

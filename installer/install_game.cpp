@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/images.h"
+#include "disc/image.h"
+#include "disc/sha1.h"
+#include "installer/build.h"
+#include "installer/images.h"
+#include "installer/process.h"
+#include "installer/remove_inside.h"
+#include "os/atomic_write.h"
+#include "os/file_lock.h"
+#include "os/utf8.h"
+#include "recomp/config.h"
+#include "recomp/dol.h"
+#include "recomp/generate.h"
+#include "recomp/program.h"
+#include "recomp/symbols.h"
+
+namespace installer {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+  return false;
+}
+
+bool cancelled(const BuildOptions& options) { return options.cancel && options.cancel->load(); }
+
+// The sources of a game, in compile order: the common runtime, the game's own, then
+// the generated files in plain path order.
+std::vector<fs::path> source_list(const Package& package, const GameInfo& game, const fs::path& generated) {
+  std::vector<fs::path> sources;
+  for (const std::string& name : package.common_sources)
+    sources.push_back(package.sdk_dir / "games" / "common" / name);
+  for (const std::string& name : package.game_sources) sources.push_back(game.dir / name);
+  std::vector<fs::path> produced;
+  std::error_code ec;
+  for (fs::directory_iterator it(generated, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".cpp") produced.push_back(it->path());
+  std::sort(produced.begin(), produced.end());
+  sources.insert(sources.end(), produced.begin(), produced.end());
+  return sources;
+}
+
+std::vector<std::string> compile_line(const Package& package, const GameInfo& game, const std::string& compiler,
+                                      const fs::path& generated) {
+  std::vector<std::string> line{compiler};
+  line.insert(line.end(), package.cxx_flags.begin(), package.cxx_flags.end());
+  line.push_back("-I" + os::utf8(package.sdk_dir / "include"));
+  line.push_back("-I" + os::utf8(generated));
+  line.push_back("-I" + os::utf8(package.sdk_dir / "games" / "common"));
+  std::string symbols = os::utf8((game.dir / "config" / "symbols.txt").lexically_relative(package.root));
+  std::replace(symbols.begin(), symbols.end(), '\\', '/');
+  line.push_back("-DVARNOK_GAME_ID=" + c_string_literal(game.id));
+  line.push_back("-DVARNOK_GAME_TITLE=" + c_string_literal(game.title));
+  line.push_back("-DVARNOK_DOL_SHA1=" + c_string_literal(game.dol_sha1));
+  line.push_back("-DVARNOK_SYMBOLS=" + c_string_literal(symbols));
+  return line;
+}
+
+std::vector<std::string> link_line(const Package& package, const std::string& compiler,
+                                   const std::vector<std::string>& objects, const fs::path& output) {
+  std::vector<std::string> line{compiler};
+  line.insert(line.end(), objects.begin(), objects.end());
+  line.insert(line.end(), package.link_flags.begin(), package.link_flags.end());
+  if (package.link_group) line.push_back("-Wl,--start-group");
+  for (const std::string& lib : package.libs) line.push_back(os::utf8(package.sdk_dir / lib));
+  if (package.link_group) line.push_back("-Wl,--end-group");
+  line.insert(line.end(), package.system_libs.begin(), package.system_libs.end());
+  line.push_back("-o");
+  line.push_back(os::utf8(output));
+  return line;
+}
+
+// Extracts and checks main.dol, then runs the recompiler into build/<id>/generated.
+bool recompile(const GameInfo& game, const std::string& image, const fs::path& work, const Reporter& reporter,
+               const BuildOptions& options, std::string* error) {
+  reporter.message("Reading " + image);
+  disc::Image disc;
+  if (!disc.open(image, error)) return false;
+  std::vector<std::uint8_t> dol_bytes;
+  if (!disc.read_dol(&dol_bytes)) return fail(error, image + ": cannot read its main.dol");
+  const std::string digest = disc::to_hex(disc::sha1(dol_bytes.data(), dol_bytes.size()));
+  if (digest != game.dol_sha1)
+    return fail(error, image + ": its main.dol (SHA-1 " + digest + ") is not the supported release of " +
+                           game.title + " (SHA-1 " + game.dol_sha1 + ")");
+  if (disc.game_id() != game.id)
+    reporter.message("Its header says " + printable(disc.game_id()) + ", but it holds " + game.id +
+                     "'s executable: fine.");
+  const std::string dol_path = os::utf8(work / "main.dol");
+  if (!os::write_file_atomically(dol_path, dol_bytes.data(), dol_bytes.size(), nullptr))
+    return fail(error, "cannot write " + dol_path);
+  if (cancelled(options)) return fail(error, "cancelled");
+
+  reporter.message("Recompiling " + game.title);
+  recomp::Config config;
+  if (!config.load(os::utf8(game.dir / "recomp.toml"), error)) return false;
+  config.dol = dol_path;
+  config.symbols = os::utf8(game.dir / "config" / "symbols.txt");
+  config.directory = os::utf8(work / "generated");
+  recomp::Dol dol;
+  recomp::SymbolFile symbols;
+  recomp::Program program;
+  if (!dol.load(config.dol, error) || !symbols.load(config.symbols, error) ||
+      !program.build(dol, &symbols, config, error) || !recomp::generate(program, config.directory, nullptr, error))
+    return false;
+  std::error_code ec;
+  fs::remove(work / "main.dol", ec);
+  return true;
+}
+
+}  // namespace
+
+std::string c_string_literal(const std::string& text) {
+  std::string literal = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      literal += '\\';
+      literal += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      literal += static_cast<char>(c);
+    } else {
+      char octal[5];
+      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      literal += octal;
+    }
+  }
+  return literal + "\"";
+}
+
+bool install_game(const Package& package, const GameInfo& game, const std::string& image,
+                  const std::string& compiler, const BuildOptions& options, const Reporter& reporter,
+                  std::string* error) {
+  const fs::path builds = package.root / "build";
+  const fs::path work = builds / game.id;
+  const fs::path generated = work / "generated";
+  const fs::path objects_dir = work / "obj";
+  std::error_code ec;
+
+  // varnok-cli and the launcher share build/: one build of a game at a time.
+  fs::create_directories(builds, ec);
+  os::FileLock lock;
+  if (lock.try_lock(builds / (".lock-" + game.id)) == os::FileLock::Result::Held)
+    return fail(error, "another build of " + game.title + " is running right now; run this one again when "
+                                                          "that one has finished");
+
+  remove_inside(builds, work);
+  fs::create_directories(objects_dir, ec);
+
+  if (!recompile(game, image, work, reporter, options, error)) return false;
+  if (cancelled(options)) return fail(error, "cancelled");
+
+  const std::vector<fs::path> sources = source_list(package, game, generated);
+  const std::vector<std::string> shared = compile_line(package, game, compiler, generated);
+  std::vector<std::vector<std::string>> jobs;
+  std::vector<std::string> objects;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    objects.push_back(os::utf8(objects_dir / (std::to_string(i) + "_" + os::utf8(sources[i].stem()) + ".o")));
+    std::vector<std::string> job = shared;
+    job.insert(job.end(), {"-c", os::utf8(sources[i]), "-o", objects.back()});
+    jobs.push_back(std::move(job));
+  }
+  unsigned parallel = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : std::thread::hardware_concurrency();
+  if (parallel == 0) parallel = 1;
+
+  reporter.message("Compiling " + std::to_string(sources.size()) + " files (" + std::to_string(parallel) +
+                   " at a time)");
+  reporter.progress(0.0);
+  std::size_t finished = 0;
+  std::string failure;
+  const bool compiled = run_parallel(jobs, parallel, [&](std::size_t index, const ProcessResult& result) {
+    ++finished;
+    reporter.progress(static_cast<double>(finished) / static_cast<double>(jobs.size()));
+    if (result.exit_code == 0) return !cancelled(options);
+    failure = os::utf8(sources[index]) + ":\n" + result.output;
+    return false;
+  });
+  if (cancelled(options)) return fail(error, "cancelled");
+  if (!compiled) return fail(error, "compiling failed: " + failure);
+
+  reporter.message("Linking");
+  const std::string program_name = game.executable + package.executable_suffix;
+  const fs::path linked = work / program_name;
+  ProcessResult linking = run_process(link_line(package, compiler, objects, linked), "");
+  if (linking.exit_code != 0) return fail(error, "linking failed:\n" + linking.output);
+
+  const fs::path installed = installed_program(package, game);
+  fs::rename(linked, installed, ec);
+  if (ec) return fail(error, "cannot replace " + os::utf8(installed) + " (is the game running?): " + ec.message());
+
+  std::string remember_error;
+  if (!app::remember_image(package.root / "user", game.id, image, &remember_error))
+    reporter.message(remember_error);
+  if (!options.keep_build) remove_inside(builds, work);
+  reporter.message(game.title + " is ready: " + os::utf8(installed));
+  return true;
+}
+
+}  // namespace installer
