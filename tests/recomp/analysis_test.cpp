@@ -204,6 +204,7 @@ class Tables : public testing::Test {
     delete loaded_;
     delete dir_;
   }
+  void SetUp() override { ASSERT_TRUE(loaded_) << "the fixture program did not build"; }
   uint32_t at(const std::string& symbol) const { return loaded_->address.at(symbol); }
   // The bctr of a function that begins with the six-instruction dispatch sequence.
   uint32_t dispatch_bctr(const std::string& function) const { return at(function) + 20; }

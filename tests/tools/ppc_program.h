@@ -29,6 +29,13 @@ bool build_program(const std::filesystem::path& dir, const std::string& name,
                    const std::vector<SourceFile>& sources, const std::vector<std::string>& extra_flags,
                    Program* program, std::string* log);
 
+// A large program for benchmarks: thousands of varied C functions compiled at -O2 into
+// dir/large.elf, large.dol and large.symbols.txt, with a text section of at least
+// min_instructions words. The result is kept in dir and reused while the request and the
+// generator stay the same.
+bool build_large_program(const std::filesystem::path& dir, uint32_t min_instructions, Program* program,
+                         std::string* log);
+
 // The converter, with the same arguments as varnok-elf2dol.
 bool elf_to_dol(const std::filesystem::path& elf, const std::filesystem::path& dol,
                 const std::filesystem::path& symbols, std::string* log);
