@@ -223,8 +223,9 @@ TEST(RunParallel, ArgumentsArriveUnchanged) {
 TEST(RunParallel, FailureReportedByCallbackStopsNewJobs) {
   TempDir dir;
   std::vector<std::vector<std::string>> jobs = {
-      {"/bin/sh", "-c", "exit 1"},
-      {"/bin/sh", "-c", "sleep 1; echo slow"},
+      // The failure comes late enough that the second worker has taken its job.
+      {"/bin/sh", "-c", "sleep 0.3; exit 1"},
+      {"/bin/sh", "-c", "sleep 1.3; echo slow"},
   };
   for (int i = 2; i < 8; ++i) jobs.push_back({"touch", (dir / ("ran-" + std::to_string(i))).string()});
   std::vector<std::size_t> reported;
