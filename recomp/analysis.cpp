@@ -1,5 +1,7 @@
 #include "recomp/analysis.h"
 
+#include "recomp/branch.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -50,20 +52,8 @@ uint32_t rotate_mask(uint32_t mb, uint32_t me) {
   return mb <= me ? (from_mb & to_me) : (from_mb | to_me);
 }
 
-bool links(uint32_t word) { return word & 1; }
-bool unconditional(uint32_t word) { return (word & 0x02800000u) == 0x02800000u; }
-
-uint32_t direct_target(uint32_t word, Op op, uint32_t address) {
-  uint32_t displacement;
-  if (op == Op::b) {
-    displacement = word & 0x03FFFFFCu;
-    if (displacement & 0x02000000u) displacement |= 0xFC000000u;
-  } else {
-    displacement = word & 0xFFFCu;
-    if (displacement & 0x8000u) displacement |= 0xFFFF0000u;
-  }
-  return (word & 2) ? displacement : address + displacement;
-}
+using branch::links;
+using branch::unconditional;
 
 bool ends_block(Op op) {
   switch (op) {
@@ -225,7 +215,7 @@ class Analyzer {
       const Op op = out_.ops[i];
       const uint32_t word = out_.words[i];
       if ((op != Op::b && op != Op::bc) || links(word)) continue;
-      const uint32_t target = direct_target(word, op, address_of(i));
+      const uint32_t target = branch::target(word, op, address_of(i));
       if (in_function(target)) direct_labels_.push_back(target);
     }
   }
@@ -314,10 +304,10 @@ class Analyzer {
     if (is_branch && links(word)) return fall_through();
     switch (op) {
       case Op::b:
-        add(direct_target(word, op, address_of(last)));
+        add(branch::target(word, op, address_of(last)));
         return;
       case Op::bc:
-        add(direct_target(word, op, address_of(last)));
+        add(branch::target(word, op, address_of(last)));
         if (!unconditional(word)) fall_through();
         return;
       case Op::bclr:

@@ -3,6 +3,8 @@
 // six branch rows are the exception; each has its own statement form below.
 #include "recomp/emit.h"
 
+#include "recomp/branch.h"
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -17,27 +19,12 @@ namespace {
 using gekko::Op;
 using gekko::OpCategory;
 
-// The BO bits that say "do not test the condition" and "do not decrement CTR".
-constexpr uint32_t kUnconditional = 0x02800000;
 constexpr size_t kCommentLimit = 127;
 constexpr const char* kBcCond = "::ppc::bc_cond";
 constexpr const char* kBcctrCond = "::ppc::bcctr_cond";
 
-bool links(uint32_t word) { return (word & 1) != 0; }
-bool absolute(uint32_t word) { return (word & 2) != 0; }
-bool unconditional(uint32_t word) { return (word & kUnconditional) == kUnconditional; }
-
-uint32_t branch_target(uint32_t address, uint32_t word, Op op) {
-  uint32_t displacement;
-  if (op == Op::b) {
-    displacement = word & 0x03FFFFFC;
-    if (displacement & 0x02000000) displacement |= 0xFC000000;
-  } else {
-    displacement = word & 0xFFFC;
-    if (displacement & 0x8000) displacement |= 0xFFFF0000;
-  }
-  return absolute(word) ? displacement : address + displacement;
-}
+using branch::links;
+using branch::unconditional;
 
 void append_decimal(std::string& out, int64_t value) {
   char digits[24];
@@ -261,7 +248,7 @@ void FunctionEmitter::emit_branch(uint32_t a, uint32_t w, Op op) {
 
   switch (op) {
     case Op::b: {
-      const uint32_t target = branch_target(a, w, op);
+      const uint32_t target = branch::target(w, op, a);
       if (!links(w)) {
         line(goto_or_tail(a, target));
         return;
@@ -272,7 +259,7 @@ void FunctionEmitter::emit_branch(uint32_t a, uint32_t w, Op op) {
       return;
     }
     case Op::bc: {
-      const uint32_t target = branch_target(a, w, op);
+      const uint32_t target = branch::target(w, op, a);
       if (!links(w)) {
         if (unconditional(w))
           line(goto_or_tail(a, target));

@@ -1,5 +1,7 @@
 #include "recomp/program.h"
 
+#include "recomp/branch.h"
+
 #include <cstdio>
 
 #include "gekko/ops.h"
@@ -31,19 +33,6 @@ std::string unique_identifier(const std::string& name, uint32_t address, std::se
 const DolSection* text_section_at(const Dol& dol, uint32_t address) {
   const DolSection* section = dol.section_at(address, 4);
   return section && section->text ? section : nullptr;
-}
-
-// The target of a direct branch (b or bc) at address.
-uint32_t direct_target(uint32_t word, gekko::Op op, uint32_t address) {
-  uint32_t displacement;
-  if (op == gekko::Op::b) {
-    displacement = word & 0x03FFFFFCu;
-    if (displacement & 0x02000000u) displacement |= 0xFC000000u;
-  } else {
-    displacement = word & 0xFFFCu;
-    if (displacement & 0x8000u) displacement |= 0xFFFF0000u;
-  }
-  return (word & 2) ? displacement : address + displacement;
 }
 
 }  // namespace
@@ -142,7 +131,7 @@ void Program::add_secondary_entries(const SymbolFile* symbols, std::set<std::str
       const uint32_t word = instruction(address);
       const gekko::Op op = gekko::decode(word);
       if (op != gekko::Op::b && op != gekko::Op::bc) continue;
-      const uint32_t target = direct_target(word, op, address);
+      const uint32_t target = branch::target(word, op, address);
       if (target >= function.address && target < function.end) continue;
       if (function_index.contains(target)) continue;
       const Function* holder = containing(target);
