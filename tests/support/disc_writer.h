@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "disc_writer.h"
+#include "image_writer.h"
 
 namespace testing_support {
 

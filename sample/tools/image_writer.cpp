@@ -1,4 +1,4 @@
-#include "disc_writer.h"
+#include "image_writer.h"
 
 #include <algorithm>
 #include <map>
