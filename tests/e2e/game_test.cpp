@@ -156,7 +156,8 @@ TEST(Crash, FaultsAndFatalErrorsEndWithAReportAndCodeThree) {
     const char* before;
     const char* reason;
   } cases[] = {
-      {"crash_fault", "before the fault\n", "0x12345678"},
+      {"crash_fault", "before the fault\n", "0x12345678"},  // a checked access
+      {"crash_segv", "before the fault\n", "0x12345678"},   // a plain access that faults
       {"crash_fatal", "before the call\n", "0x80000100"},
   };
   for (const auto& c : cases) {
