@@ -46,7 +46,9 @@ void print_fixed(double value, int decimals) {
   sys_write(1, digits, (unsigned)decimals);
 }
 
-/* The compiler may call these for block copies and clears even without a C library. */
+/* The compiler may call these for block copies and clears even without a C library.
+ * (A host build of a program, which has the C library, leaves them out.) */
+#ifndef VARNOK_HOSTED
 void* memset(void* dst, int c, unsigned long n) {
   unsigned char* d = dst;
   while (n--) *d++ = (unsigned char)c;
@@ -59,3 +61,4 @@ void* memcpy(void* dst, const void* src, unsigned long n) {
   while (n--) *d++ = *s++;
   return dst;
 }
+#endif

@@ -89,6 +89,8 @@ bool build_native(const fs::path& dir, const std::string& name, const fs::path& 
     if (entry.path().extension() == ".cpp") generated_sources.push_back(entry.path());
   std::sort(generated_sources.begin(), generated_sources.end());
   sources.insert(sources.end(), generated_sources.begin(), generated_sources.end());
+  game->compile_command = flags;
+  game->generated_sources = generated_sources;
 
   const fs::path objects = dir / (name + "_obj");
   fs::create_directories(objects);

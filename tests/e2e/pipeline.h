@@ -20,6 +20,9 @@ struct NativeGame {
   std::filesystem::path program;
   std::filesystem::path image;  // the disc image holding the DOL
   recomp::GenerateStats stats;
+  // How the generated sources were compiled: the compiler and its arguments up to "-c".
+  std::vector<std::string> compile_command;
+  std::vector<std::filesystem::path> generated_sources;
 };
 
 struct BuildSettings {
