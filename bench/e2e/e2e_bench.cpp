@@ -7,6 +7,7 @@
 // Also: how many guest instructions g++ -O2 compiles per core-second with the runtime.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ Timed run_timed(const std::vector<std::string>& argv) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);  // the game's status lines
+    if (null >= 0) ::dup2(null, 2);
     ::close(out[0]);
     ::close(out[1]);
     std::vector<char*> args;
@@ -104,9 +107,11 @@ void report_compile_speed(const std::string& label, const e2e::NativeGame& game)
     testing_support::spawn(argv);
   }
   const double cpu = children_cpu() - before;
-  std::printf("compile %-28s %7llu guest instructions, %zu files, %.2f core-s: %.0f instructions per core-second\n",
-              label.c_str(), static_cast<unsigned long long>(game.stats.instructions), game.generated_sources.size(),
-              cpu, cpu > 0 ? static_cast<double>(game.stats.instructions) / cpu : 0.0);
+  std::printf("compile %-26s %6llu guest instructions (%llu checked accesses), %zu files, %.2f core-s: %.0f "
+              "instructions per core-second\n",
+              label.c_str(), static_cast<unsigned long long>(game.stats.instructions),
+              static_cast<unsigned long long>(game.stats.checked_accesses), game.generated_sources.size(), cpu,
+              cpu > 0 ? static_cast<double>(game.stats.instructions) / cpu : 0.0);
 }
 
 // A large synthetic program for the compile-speed figure: many functions with loops,
