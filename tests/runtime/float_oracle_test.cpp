@@ -2,8 +2,8 @@
 // fused multiply-adds, conversions to integer under every rounding mode, frsp, fsel,
 // the moves, compares (CR field and FPSCR) and the FPSCR moves.
 //
-// The arithmetic ops do not record FPSCR exception bits, so CR1 of their record forms
-// and the FPSCR are compared only for compares and FPSCR moves.
+// The FPSCR's exception bits and CR1 are compared everywhere; the result class (FPRF)
+// and FR, FI, which the runtime does not keep, only for compares and FPSCR moves.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +25,18 @@ constexpr u64 kQNaN = 0x7FF8000000000123ull;
 constexpr u64 kSNaN = 0x7FF0000000000456ull;
 constexpr u64 kNegQNaN = 0xFFF8000000000789ull;
 const double kInf = std::numeric_limits<double>::infinity();
+// FR, FI and FPRF: set by arithmetic on the processor, not kept by the runtime.
+constexpr u32 kResultClass = 0x0007F000u;
+// Sticky bits already set before the instruction: they stay, and the summaries follow.
+// The architecture sets FX only when an exception bit changes from 0 to 1 (the runtime
+// does so); qemu sets it on every exception, so FX is not compared then.
+constexpr u32 kStickyBefore = ppc::fpscr::kXX | ppc::fpscr::kVXSNAN | ppc::fpscr::kVX;
+
+void ignore_fx_when_sticky(Case& c) {
+  if (c.fpscr == 0) return;
+  c.compare.fpscr_mask &= ~ppc::fpscr::kFX;
+  c.compare.cr_mask &= ~0x08000000u;  // CR1's copy of FX
+}
 
 const u64 kValues[] = {bits(0.0),       bits(-0.0),        bits(1.0),     bits(-1.5),       bits(3.0),
                        bits(1.0 / 3.0), bits(1e308),       bits(-1e-310), bits(kInf),       bits(-kInf),
@@ -46,7 +58,7 @@ Case make(std::string text, std::function<void(Context&, u8*)> run, u64 f1, u64 
   c.fpr[3] = f4;
   c.fpscr = fpscr;
   c.cr = 0x0F0F0F0Fu;
-  c.compare.cr_mask = 0xF0FFFFFFu;  // CR1 mirrors FPSCR flags that arithmetic does not record
+  c.compare.fpscr_mask = ~kResultClass;
   return c;
 }
 
@@ -66,13 +78,34 @@ TEST(FloatOracle, ArithmeticDoubleAndSingle) {
                                              {"fsubs", ppc::op::fsubs}, {"fdivs", ppc::op::fdivs}};
   const std::pair<const char*, Fab> mul[] = {{"fmul", ppc::op::fmul}, {"fmuls", ppc::op::fmuls}};
   for (int rc = 0; rc < 2; ++rc)
-    for (u64 a : kValues)
-      for (u64 b : kValues) {
-        for (const auto& [name, op_fn] : two)
-          cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
-        for (const auto& [name, op_fn] : mul)
-          cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b));
-      }
+    for (u32 fpscr : {0u, kStickyBefore})
+      for (u64 a : kValues)
+        for (u64 b : kValues) {
+          for (const auto& [name, op_fn] : two) {
+            cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a,
+                           b, 0, fpscr));
+            ignore_fx_when_sticky(cases.back());
+          }
+          for (const auto& [name, op_fn] : mul) {
+            cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a,
+                           b, 0, fpscr));
+            ignore_fx_when_sticky(cases.back());
+          }
+        }
+  // Overflow, underflow (tiny and inexact, or tiny and exact), divide by zero, at the
+  // edges of both precisions.
+  const u64 edges[][2] = {{bits(1e308), bits(10.0)},      {bits(0x1p-1022), bits(0x1p-3)}, {bits(0x1p-1022), bits(0.75)},
+                          {bits(3e38), bits(2.0)},        {bits(0x1p-126), bits(0x1p-3)},  {bits(0x1p-126), bits(0.7)},
+                          {bits(1.0), bits(0.0)},         {bits(-0.0), bits(0.0)},         {bits(0x1p-149), bits(0.5)},
+                          {bits(0x1.fffffep127), bits(1.0 + 0x1p-23)}, {bits(0x1p-126), bits(1.0 - 0x1p-26)},
+                          {bits(0x1p-1022), bits(1.0 - 0x1p-54)}, {bits(-0x1p-1022), bits(1.0 + 0x1p-53)}};
+  for (const auto& e : edges)
+    for (int rc = 0; rc < 2; ++rc) {
+      for (const auto& [name, op_fn] : two)
+        cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, e[0], e[1]));
+      for (const auto& [name, op_fn] : mul)
+        cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, e[0], e[1]));
+    }
   expect_agrees(cases);
 }
 
@@ -86,8 +119,20 @@ TEST(FloatOracle, FusedMultiplyAdd) {
     for (u64 cc : kFewValues)
       for (u64 b : kFewValues)
         for (const auto& [name, op_fn] : fused)
-          // frD = frA * frC +- frB with frA = f2, frC = f3, frB = f4.
-          cases.add(make(std::string(name) + " 1,2,3,4", [fn = op_fn](Context& c, u8*) { fn(c, 1, 2, 3, 4, 0); }, 0, a, cc, b));
+          for (int rc = 0; rc < 2; ++rc) {
+            // frD = frA * frC +- frB with frA = f2, frC = f3, frB = f4.
+            cases.add(make(form(name, rc) + " 1,2,3,4", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, 4, rc); }, 0,
+                           a, cc, b));
+            // Infinity times zero plus a signalling NaN has two invalid causes, and the
+            // architecture records both; qemu records only VXIMZ.
+            const bool imz = (a == bits(kInf) && (cc == bits(0.0) || cc == bits(-0.0))) ||
+                             (cc == bits(kInf) && (a == bits(0.0) || a == bits(-0.0)));
+            if (imz && b == kSNaN) cases.back().compare.fpscr_mask &= ~ppc::fpscr::kVXSNAN;
+          }
+  // Results that round up to the smallest normal single: tiny before rounding.
+  for (int rc = 0; rc < 2; ++rc)
+    cases.add(make(form("fmadds", rc) + " 1,2,3,4", [rc](Context& c, u8*) { ppc::op::fmadds(c, 1, 2, 3, 4, rc); }, 0,
+                   bits(0x1p-126), bits(1.0 - 0x1p-26), bits(0x1p-160)));
   // One rounding, not two: (1 + 2^-52)^2 - 1 keeps the 2^-104 term only when fused.
   const u64 x = bits(1.0 + 0x1p-52);
   cases.add(make("fmsub 1,2,3,4", [](Context& c, u8*) { ppc::op::fmsub(c, 1, 2, 3, 4, 0); }, 0, x, x, bits(1.0)));
@@ -107,10 +152,10 @@ TEST(FloatOracle, ConversionsSelectAndMoves) {
   for (u64 v : conv)
     for (u32 rn = 0; rn < 4; ++rn) {
       // Only the low word of the result is defined; the console leaves 0xFFF80000 above.
-      Case w = make("fctiw 1,2", [](Context& c, u8*) { ppc::op::fctiw(c, 1, 2, 0); }, 0, v, 0, 0, rn);
+      Case w = make("fctiw. 1,2", [](Context& c, u8*) { ppc::op::fctiw(c, 1, 2, 1); }, 0, v, 0, 0, rn);
       w.compare.fpr_bits[0] = 0xFFFFFFFFull;
       cases.add(w);
-      Case z = make("fctiwz 1,2", [](Context& c, u8*) { ppc::op::fctiwz(c, 1, 2, 0); }, 0, v, 0, 0, rn);
+      Case z = make("fctiwz. 1,2", [](Context& c, u8*) { ppc::op::fctiwz(c, 1, 2, 1); }, 0, v, 0, 0, rn);
       z.compare.fpr_bits[0] = 0xFFFFFFFFull;
       cases.add(z);
     }
@@ -122,7 +167,7 @@ TEST(FloatOracle, ConversionsSelectAndMoves) {
       cases.add(make(std::string(name) + " 1,2", [fn = op_fn](Context& c, u8*) { fn(c, 1, 2, 0); }, 0, v));
   for (u64 v : {bits(1e39), bits(-1e39), bits(1e-46), bits(0x1p-126 * (1 - 0x1p-25)), bits(1.0 + 0x1p-24),
                 bits(1.0 + 0x1p-24 + 0x1p-50)})
-    cases.add(make("frsp 1,2", [](Context& c, u8*) { ppc::op::frsp(c, 1, 2, 0); }, 0, v));
+    cases.add(make("frsp. 1,2", [](Context& c, u8*) { ppc::op::frsp(c, 1, 2, 1); }, 0, v));
   for (u64 a : {bits(0.0), bits(-0.0), bits(1.0), bits(-1.0), kQNaN, bits(-kInf)})
     cases.add(make("fsel 1,2,3,4", [](Context& c, u8*) { ppc::op::fsel(c, 1, 2, 3, 4, 0); }, 0, a, kSNaN, bits(-7.0)));
   expect_agrees(cases);

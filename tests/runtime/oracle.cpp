@@ -124,7 +124,9 @@ void run_case(const Case& c, std::size_t i, u8* base) {
   ppc::set_cr(ctx, c.cr);
   ppc::set_xer(ctx, c.xer);
   ctx.fpscr = ppc::detail::fpscr_summarised(c.fpscr);
+  ppc::clear_host_fp_exceptions();
   c.run(ctx, base);
+  ppc::sync_fpscr(ctx);
   u8* out = base + rec;
   auto w32 = [&](u32 at, u32 v) { ppc::detail::store_be<u32>(out + at, v); };
   for (int k = 0; k < 6; ++k) w32(kOutGpr + 4 * k, ctx.gpr[3 + k]);

@@ -29,7 +29,7 @@ struct Compare {
   u32 cr_mask = 0xFFFFFFFFu;
   u32 xer_mask = 0xE000007Fu;
   u64 fpr_bits[4] = {~0ull, ~0ull, ~0ull, ~0ull};  // compared bits of f1..f4
-  u32 fpscr_mask = 0;  // arithmetic does not record FPSCR flags; compares and moves do
+  u32 fpscr_mask = 0;
   bool memory = true;
 };
 

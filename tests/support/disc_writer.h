@@ -1,5 +1,4 @@
-// Builds small GameCube-format disc images for tests: a header with the game id and
-// the disc magic, a main.dol and a file-system table with folders and files.
+// Small GameCube-format disc images for tests, made with the package's disc writer.
 #pragma once
 
 #include <cstdint>
@@ -7,21 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "image_writer.h"
+
 namespace testing_support {
 
-struct DiscFile {
-  std::string path;  // "/" between components, e.g. "data/logo.bin"
-  std::vector<std::uint8_t> bytes;
-};
-
-// The image's bytes and where its parts lie, so that a test can damage one of them.
-struct DiscImage {
-  std::vector<std::uint8_t> bytes;
-  std::uint32_t dol_offset = 0;
-  std::uint32_t table_offset = 0;
-  std::uint32_t table_size = 0;
-  std::uint32_t table_entries = 0;
-};
+using DiscFile = disc::WriterFile;
+using DiscImage = disc::WrittenImage;
+using disc::get_be32;
+using disc::put_be32;
 
 // Folders of the file-system table come from the files' paths; every folder's
 // entries are sorted by name.
@@ -39,8 +31,6 @@ std::vector<std::uint8_t> make_dol(const std::vector<std::vector<std::uint8_t>>&
 // `count` bytes of a repeatable pattern that differs with `seed`.
 std::vector<std::uint8_t> pattern(std::size_t count, std::uint32_t seed = 1);
 
-void put_be32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
-std::uint32_t get_be32(const std::vector<std::uint8_t>& bytes, std::size_t offset);
 void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace testing_support

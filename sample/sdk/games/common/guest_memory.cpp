@@ -11,9 +11,6 @@
 namespace ppc {
 namespace {
 
-// 4 GiB plus room for an 8-byte access at the last guest address.
-constexpr std::size_t kWindowSize = (std::size_t{1} << 32) + 0x10000;
-
 bool fail(GuestMemory& memory, std::string* error, const char* what) {
   const int code = errno;
   if (error) *error = std::string("Cannot set up guest memory (") + what + "): " + std::strerror(code) + ".";
@@ -25,7 +22,7 @@ bool fail(GuestMemory& memory, std::string* error, const char* what) {
 
 bool map_guest_memory(GuestMemory& memory, std::string* error) {
   unmap_guest_memory(memory);
-  void* window = ::mmap(nullptr, kWindowSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* window = ::mmap(nullptr, kGuestWindowSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (window == MAP_FAILED) return fail(memory, error, "reserving the address window");
   memory.base = static_cast<u8*>(window);
 
@@ -45,7 +42,7 @@ bool map_guest_memory(GuestMemory& memory, std::string* error) {
 
 void unmap_guest_memory(GuestMemory& memory) {
   // Unmapping the window removes the mappings placed inside it as well.
-  if (memory.base) ::munmap(memory.base, kWindowSize);
+  if (memory.base) ::munmap(memory.base, kGuestWindowSize);
   if (memory.ram_fd >= 0) ::close(memory.ram_fd);
   memory.base = nullptr;
   memory.ram_fd = -1;

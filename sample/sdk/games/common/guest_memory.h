@@ -4,11 +4,15 @@
 // Every other guest address faults inside the window instead of reaching host memory.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ppc/types.h"
 
 namespace ppc {
+
+// 4 GiB plus room for an 8-byte access at the last guest address.
+inline constexpr std::size_t kGuestWindowSize = (std::size_t{1} << 32) + 0x10000;
 
 struct GuestMemory {
   u8* base = nullptr;  // host address of guest address 0

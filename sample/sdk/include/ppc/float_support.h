@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cmath>
+#if !defined(__x86_64__) && !defined(__i386__)
+#include <cfenv>
+#endif
 
 #include "ppc/context.h"
 
@@ -121,7 +124,107 @@ PPC_COLD inline void raise(Context& c, u32 bits) {
   c.fpscr = fpscr_summarised(c.fpscr | bits);
 }
 
-PPC_INLINE void set_cr1(Context& c) { c.cr[1] = static_cast<u8>(c.fpscr >> 28); }
+// Inexact, underflow, overflow and divide-by-zero: the host's IEEE arithmetic records
+// them in its own sticky flags exactly when the processor sets XX, UX, OX and ZX (with
+// those exceptions disabled, as games run). Testing the flags after every op would cost
+// more than the op, so they accumulate in the host register and are folded into the
+// FPSCR only where the guest can see it: CR1 of a record form, mffs, mcrfs and the
+// FPSCR writes (see sync_fpscr). Invalid operations are told apart in the ops' NaN
+// paths instead, since the host has one flag for all their causes. The memory clobber
+// orders the flag access after the stores of earlier results.
+PPC_INLINE u32 host_exceptions() {
+#if defined(__x86_64__) || defined(__i386__)
+  u32 csr;
+  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  // MXCSR: PE 0x20, UE 0x10, OE 0x08, ZE 0x04.
+  return ((csr & 0x20u) ? fpscr::kXX : 0u) | ((csr & 0x10u) ? fpscr::kUX : 0u) | ((csr & 0x08u) ? fpscr::kOX : 0u) |
+         ((csr & 0x04u) ? fpscr::kZX : 0u);
+#else
+  asm volatile("" : : : "memory");
+  const int f = std::fetestexcept(FE_INEXACT | FE_UNDERFLOW | FE_OVERFLOW | FE_DIVBYZERO);
+  return ((f & FE_INEXACT) ? fpscr::kXX : 0u) | ((f & FE_UNDERFLOW) ? fpscr::kUX : 0u) |
+         ((f & FE_OVERFLOW) ? fpscr::kOX : 0u) | ((f & FE_DIVBYZERO) ? fpscr::kZX : 0u);
+#endif
+}
+
+PPC_INLINE void clear_host_exceptions() {
+#if defined(__x86_64__) || defined(__i386__)
+  u32 csr;
+  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  csr &= ~0x3Fu;
+  asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
+#else
+  asm volatile("" : : : "memory");
+  std::feclearexcept(FE_ALL_EXCEPT);
+#endif
+}
+
+PPC_COLD inline void take_host_exceptions(Context& c, u32 bits) {
+  raise(c, bits);
+  clear_host_exceptions();
+}
+
+}  // namespace ppc::detail
+
+namespace ppc {
+
+// Folds the exceptions the host recorded since the last call into the FPSCR. Anything
+// that reads Context::fpscr from outside the ops (an exception handler, a test) calls
+// this first.
+PPC_INLINE void sync_fpscr(Context& c) {
+  if (const u32 bits = detail::host_exceptions()) [[unlikely]]
+    detail::take_host_exceptions(c, bits);
+}
+
+// Forgets exceptions the host recorded outside guest code; done before the guest starts.
+PPC_INLINE void clear_host_fp_exceptions() { detail::clear_host_exceptions(); }
+
+}  // namespace ppc
+
+namespace ppc::detail {
+
+PPC_INLINE void set_cr1(Context& c) {
+  sync_fpscr(c);
+  c.cr[1] = static_cast<u8>(c.fpscr >> 28);
+}
+
+// The invalid-operation bits of an arithmetic op whose result is a NaN: VXSNAN for a
+// signalling NaN operand, and `cause` (VXISI, VXIMZ, VXZDZ, VXIDI, VXSQRT) when no
+// operand is a NaN, that is when the operation itself was invalid.
+PPC_COLD inline void invalid(Context& c, double x, double y, double z, u32 cause) {
+  u32 bits = 0;
+  if (is_snan(x) || is_snan(y) || is_snan(z)) bits |= fpscr::kVXSNAN;
+  if (!is_nan(x) && !is_nan(y) && !is_nan(z)) bits |= cause;
+  if (bits) raise(c, bits);
+}
+// Tininess: the processor judges it before rounding, the host after. A result that
+// rounded up to the smallest normal number from below it underflowed here, but not on
+// the host; these catch that edge (the host's inexact flag is set all the same).
+inline constexpr double kMinNormalSingle = 0x1p-126;
+inline constexpr double kMinNormalDouble = 0x1p-1022;
+PPC_COLD inline void tiny_single(Context& c, double unrounded) {
+  if (std::fabs(unrounded) < kMinNormalSingle) raise(c, fpscr::kUX);
+}
+// r = x * y or x / y rounded to the smallest normal; `error` is the exact value minus r.
+PPC_COLD inline void tiny_double(Context& c, double r, double error) {
+  if (error != 0.0 && (error > 0.0) != (r > 0.0)) raise(c, fpscr::kUX);
+}
+PPC_COLD inline void tiny_mul(Context& c, double x, double y, double r) { tiny_double(c, r, __builtin_fma(x, y, -r)); }
+PPC_COLD inline void tiny_div(Context& c, double x, double y, double r) {
+  const double rem = __builtin_fma(-r, y, x);  // exact: x - r*y
+  tiny_double(c, r, (rem > 0.0) == (y > 0.0) ? 1.0 : rem == 0.0 ? 0.0 : -1.0);
+}
+
+PPC_COLD inline void invalid_div(Context& c, double x, double y) {
+  invalid(c, x, y, y, x == 0.0 ? fpscr::kVXZDZ : fpscr::kVXIDI);
+}
+// a*c + b: infinity times zero is VXIMZ even when b is a NaN; otherwise an infinite
+// product meeting an infinity of the other sign is VXISI.
+PPC_COLD inline void invalid_fma(Context& c, double a, double cc, double b) {
+  const bool imz = (std::isinf(a) && cc == 0.0) || (a == 0.0 && std::isinf(cc));
+  invalid(c, a, cc, b, imz ? 0u : fpscr::kVXISI);
+  if (imz) raise(c, fpscr::kVXIMZ);
+}
 
 // Result of an ordered or unordered compare: CR field and FPSCR FPCC; VXSNAN for a
 // signalling NaN and, for the ordered compare, VXVC for any NaN (for a signalling one

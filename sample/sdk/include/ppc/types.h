@@ -24,7 +24,12 @@ using s64 = std::int64_t;
 
 // Reports guest code that cannot go on (an invalid instruction, a call to an address
 // where no function starts, a taken trap) on standard error and ends the program.
+// A game program installs its own handler here (one that does not return) to report
+// the crash its way.
+inline void (*g_fatal_handler)(const char* text) = nullptr;
+
 [[noreturn]] inline void fatal(const char* text) {
+  if (g_fatal_handler) g_fatal_handler(text);
   std::fprintf(stderr, "[varnok] fatal: %s\n", text);
   std::fflush(stderr);
   std::abort();
