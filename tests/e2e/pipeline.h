@@ -58,7 +58,7 @@ namespace e2e {
 struct GuestProgram {
   std::string name;
   std::vector<std::string> sources;
-  std::vector<std::string> flags;  // extra compiler flags
+  std::vector<std::string> flags = {};  // extra compiler flags
   bool own_start = false;          // brings its own _start and system calls
 };
 
