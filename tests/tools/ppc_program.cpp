@@ -7,7 +7,8 @@ namespace ppc_testing {
 
 const std::vector<std::string>& base_flags() {
   static const std::vector<std::string> flags = {"-mcpu=750", "-O2", "-ffreestanding", "-nostdlib",
-                                                 "-static", "-fno-pic", "-Wl,-Ttext=0x80003100"};
+                                                 "-static", "-fno-pic", "-Wl,-Ttext=0x80003100",
+                                                 "-Wl,--build-id=none"};
   return flags;
 }
 
