@@ -57,6 +57,9 @@ struct Context {
   u8 xer_ca = 0;
   u8 xer_bc = 0;  // byte count of lswx/stswx (7 bits)
   u32 fpscr = 0;
+  // FPSCR exception bits raised by the ops and not yet folded into fpscr (see
+  // sync_fpscr, which anything reading fpscr from outside the ops calls first).
+  u32 fpscr_pending = 0;
   u32 gqr[8] = {};
   u32 lr = 0;
   u32 ctr = 0;
