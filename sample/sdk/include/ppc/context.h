@@ -1,8 +1,6 @@
 // The guest processor state that every generated function receives as `ctx`.
 #pragma once
 
-#include <bit>
-
 #include "ppc/types.h"
 
 namespace ppc {
@@ -122,9 +120,9 @@ PPC_INLINE void set_xer(Context& c, u32 v) {
 }
 
 // Raw bits of floating-point values, for the instructions that move bits, not numbers.
-PPC_INLINE u64 bits_of(double d) { return std::bit_cast<u64>(d); }
-PPC_INLINE double double_of(u64 b) { return std::bit_cast<double>(b); }
-PPC_INLINE u32 bits_of(float f) { return std::bit_cast<u32>(f); }
-PPC_INLINE float float_of(u32 b) { return std::bit_cast<float>(b); }
+PPC_INLINE u64 bits_of(double d) { return __builtin_bit_cast(u64, d); }
+PPC_INLINE double double_of(u64 b) { return __builtin_bit_cast(double, b); }
+PPC_INLINE u32 bits_of(float f) { return __builtin_bit_cast(u32, f); }
+PPC_INLINE float float_of(u32 b) { return __builtin_bit_cast(float, b); }
 
 }  // namespace ppc
