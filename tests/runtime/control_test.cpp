@@ -186,6 +186,34 @@ TEST_F(Memory, CheckedRegisterAccessesHappenInOrder) {
   EXPECT_EQ(g_io_log, expected);
 }
 
+// A transfer as games start one: fill a buffer in RAM, then write the register that
+// starts it; a register read that changes RAM (a transfer done) is seen by the loads
+// after it. RAM accesses stay in order around checked register accesses.
+u32 g_seen_in_ram = 0;
+
+__attribute__((noinline)) u32 fill_start_and_read_back(Context& __restrict c, u8* __restrict base, u32 buffer,
+                                                          u32 reg) {
+  ppc::Mem::Ram::write<u32>(base, buffer, 0x12345678u);
+  ppc::Mem::Checked::write<u32>(c, base, reg, buffer);
+  const u32 first = ppc::Mem::Ram::read<u32>(base, buffer);
+  ppc::Mem::Checked::read<u32>(c, base, reg);  // the hook writes the buffer anew
+  return first + ppc::Mem::Ram::read<u32>(base, buffer);
+}
+
+TEST_F(Memory, RamAccessesStayInOrderAroundCheckedRegisterAccesses) {
+  ppc::g_io.write = [](u8* b, u32, ppc::u64 v, int) {
+    g_seen_in_ram = ppc::Mem::Ram::read<u32>(b, static_cast<u32>(v));
+    ppc::Mem::Ram::write<u32>(b, static_cast<u32>(v), 1);
+  };
+  ppc::g_io.read = [](u8* b, u32, int) -> ppc::u64 {
+    ppc::Mem::Ram::write<u32>(b, 0x80002000u, 100);
+    return 0;
+  };
+  Context c;
+  EXPECT_EQ(fill_start_and_read_back(c, memory_.base, 0x80002000u, 0xCC003000u), 101u);
+  EXPECT_EQ(g_seen_in_ram, 0x12345678u);
+}
+
 TEST_F(Memory, StrayRamAccessFaultsInsideTheWindow) {
   u8* base = memory_.base;
   volatile u32 sink = 0;

@@ -22,9 +22,7 @@ inline constexpr u32 kLockedCacheSize = 0x4000u;
 // What a hook may rely on: Mmio and GatherPipe accesses (addresses known when the code
 // was recompiled) are ordered with every other guest access. A Checked access that
 // turns out to be a hardware register is ordered with the other hardware accesses, with
-// calls and with the guest's registers, but guest RAM accesses of the same function may
-// be moved across it by the compiler, since it is written as an access that touches
-// nothing but the register (see detail::checked_io_read).
+// calls, with the guest's registers and with guest RAM accesses (see detail::checked_io_read).
 struct IoHooks {
   u64 (*read)(u8* base, u32 address, int size);
   void (*write)(u8* base, u32 address, u64 value, int size);
@@ -109,7 +107,10 @@ PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
 // no memory effect at all, only the registers a call clobbers; the thunk aligns the
 // stack for the callee, and the red zone below the stack pointer is stepped over. What
 // keeps such accesses in order, and from being merged, dropped or hoisted out of a
-// polling loop, is Context::io_order: each one takes and returns it.
+// polling loop, is Context::io_order: each one takes and returns it. Guest memory is
+// named as read and written by the statement, so RAM accesses stay in order around it
+// (a buffer filled in RAM before a register write that starts a transfer); the Context
+// is not, so guest registers stay in host registers.
 #if defined(__AVX512F__)
 #define PPC_IO_CLOBBERS_AVX512                                                                                   \
   , "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27", \
@@ -121,27 +122,31 @@ PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
   "r8", "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
       "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc" PPC_IO_CLOBBERS_AVX512
 
-PPC_INLINE u64 checked_io_read(Context& c, u32 address, int size) {
+using GuestMemory = u8[0x100000000ull];
+
+PPC_INLINE u64 checked_io_read(Context& c, u8* base, u32 address, int size) {
   u64 result;
   u64 flag = 1;
   u64 order = c.io_order;  // a register operand: the statement itself touches no memory
   asm("lea -128(%%rsp), %%rsp\n\t"
       "call varnok_io_read_thunk\n\t"
       "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(size), "+d"(flag), "+r"(order)
+      : "=a"(result), "+D"(address), "+S"(size), "+d"(flag), "+r"(order),
+        "+m"(*reinterpret_cast<GuestMemory*>(base))
       :
       : "rcx", PPC_IO_CLOBBERS);
   c.io_order = order;
   return result;
 }
-PPC_INLINE void checked_io_write(Context& c, u32 address, u64 value, int size) {
+PPC_INLINE void checked_io_write(Context& c, u8* base, u32 address, u64 value, int size) {
   u64 result;
   u64 flag = 1;
   u64 order = c.io_order;
   asm("lea -128(%%rsp), %%rsp\n\t"
       "call varnok_io_write_thunk\n\t"
       "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(value), "+d"(size), "+c"(flag), "+r"(order)
+      : "=a"(result), "+D"(address), "+S"(value), "+d"(size), "+c"(flag), "+r"(order),
+        "+m"(*reinterpret_cast<GuestMemory*>(base))
       :
       : PPC_IO_CLOBBERS);
   c.io_order = order;
@@ -175,8 +180,10 @@ PPC_INLINE void checked_io_write(Context& c, u32 address, u64 value, int size) {
 asm(PPC_IO_THUNK(varnok_io_read_thunk, varnok_io_read) PPC_IO_THUNK(varnok_io_write_thunk, varnok_io_write));
 #undef PPC_IO_THUNK
 #else
-PPC_INLINE u64 checked_io_read(Context&, u32 address, int size) { return io_read(address, size, true); }
-PPC_INLINE void checked_io_write(Context&, u32 address, u64 value, int size) { io_write(address, value, size, true); }
+PPC_INLINE u64 checked_io_read(Context&, u8*, u32 address, int size) { return io_read(address, size, true); }
+PPC_INLINE void checked_io_write(Context&, u8*, u32 address, u64 value, int size) {
+  io_write(address, value, size, true);
+}
 #endif
 
 }  // namespace detail
@@ -227,7 +234,7 @@ struct Checked {
   static PPC_INLINE T read(Context& c, u8* base, u32 address) {
     if (detail::in_ram(address, sizeof(T))) [[likely]]
       return detail::load_be<T>(base + address);
-    return static_cast<T>(detail::checked_io_read(c, address, sizeof(T)));
+    return static_cast<T>(detail::checked_io_read(c, base, address, sizeof(T)));
   }
   template <class T>
   static PPC_INLINE void write(Context& c, u8* base, u32 address, T value) {
@@ -235,7 +242,7 @@ struct Checked {
       detail::store_be<T>(base + address, value);
       return;
     }
-    detail::checked_io_write(c, address, value, sizeof(T));
+    detail::checked_io_write(c, base, address, value, sizeof(T));
   }
 };
 
