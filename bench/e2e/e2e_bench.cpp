@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -84,6 +85,17 @@ struct Workload {
 };
 
 testing_support::TempDir* g_dir = nullptr;
+
+// VARNOK_BENCH_KEEP names a folder to build in and keep (for reading the generated code
+// and its assembly); otherwise a temporary folder.
+fs::path work_dir() {
+  if (const char* keep = std::getenv("VARNOK_BENCH_KEEP"); keep && *keep) {
+    fs::create_directories(keep);
+    return keep;
+  }
+  g_dir = new testing_support::TempDir;
+  return g_dir->path();
+}
 std::vector<Workload> g_workloads;
 
 bool compile_native(const fs::path& source, const fs::path& out, bool scalar, std::string* log) {
@@ -135,8 +147,7 @@ std::string synthetic_source(int functions) {
 }
 
 bool prepare(std::string* log) {
-  g_dir = new testing_support::TempDir;
-  const fs::path dir = g_dir->path();
+  const fs::path dir = work_dir();
   for (const char* name : {"crc", "sort", "matmul"}) {
     const fs::path source = fs::path(VARNOK_BENCH_DIR) / "programs" / (std::string(name) + ".c");
     e2e::GuestBuild guest;
@@ -155,6 +166,11 @@ bool prepare(std::string* log) {
                   {"native -O2 scalar", {scalar.string()}}};
     g_workloads.push_back(std::move(w));
     report_compile_speed(name, game);
+    if (!g_dir) {  // a kept folder: write down how its generated sources were compiled
+      std::string command;
+      for (const std::string& a : game.compile_command) command += "'" + a + "' ";
+      testing_support::write_text(dir / (std::string(name) + ".compile"), command + "\n");
+    }
   }
   testing_support::write_text(dir / "synthetic.c", synthetic_source(400));
   e2e::GuestBuild guest;

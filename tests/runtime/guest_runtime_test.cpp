@@ -3,6 +3,8 @@
 // through CTR), the write and exit system calls, and the initial register state.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <unistd.h>
 
 #include <cstdio>

@@ -200,9 +200,11 @@ TEST(PairedArithmetic, MovesAndComparesUseEachHalf) {
   EXPECT_EQ(c.cr[2], ppc::kCrLt);
   ppc::op::ps_cmpu1(c, 3, 5, 6);
   EXPECT_EQ(c.cr[3], ppc::kCrSo);  // unordered
+  ppc::sync_fpscr(c);
   EXPECT_EQ(c.fpscr & ppc::fpscr::kVXVC, 0u);
   ppc::op::ps_cmpo1(c, 4, 5, 6);
   EXPECT_EQ(c.cr[4], ppc::kCrSo);
+  ppc::sync_fpscr(c);
   EXPECT_NE(c.fpscr & ppc::fpscr::kVXVC, 0u);  // the ordered compare flags a NaN
 }
 

@@ -37,12 +37,14 @@ bool map_guest_memory(GuestMemory& memory, std::string* error) {
   if (::mmap(memory.base + kLockedCacheBase, kLockedCacheSize, PROT_READ | PROT_WRITE,
              MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
     return fail(memory, error, "mapping the locked cache");
+  detail::g_io_base = memory.base;  // what the hardware register hooks receive
   return true;
 }
 
 void unmap_guest_memory(GuestMemory& memory) {
   // Unmapping the window removes the mappings placed inside it as well.
   if (memory.base) ::munmap(memory.base, kGuestWindowSize);
+  if (detail::g_io_base == memory.base) detail::g_io_base = nullptr;
   if (memory.ram_fd >= 0) ::close(memory.ram_fd);
   memory.base = nullptr;
   memory.ram_fd = -1;

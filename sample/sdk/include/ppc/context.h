@@ -1,8 +1,6 @@
 // The guest processor state that every generated function receives as `ctx`.
 #pragma once
 
-#include <bit>
-
 #include "ppc/types.h"
 
 namespace ppc {
@@ -57,6 +55,9 @@ struct Context {
   u8 xer_ca = 0;
   u8 xer_bc = 0;  // byte count of lswx/stswx (7 bits)
   u32 fpscr = 0;
+  // FPSCR exception bits raised by the ops and not yet folded into fpscr (see
+  // sync_fpscr, which anything reading fpscr from outside the ops calls first).
+  u32 fpscr_pending = 0;
   u32 gqr[8] = {};
   u32 lr = 0;
   u32 ctr = 0;
@@ -83,6 +84,9 @@ struct Context {
   // Set by an exception handler that unwinds the guest stack; tested by generated
   // code after calls to the configured functions.
   bool exception_return = false;
+  // Threaded through the hardware accesses of checked loads and stores to keep them in
+  // program order (see ppc/memory.h); its value means nothing.
+  u64 io_order = 0;
   // Every other special-purpose register (BATs, DMA, write-gather, L2, ...), by number.
   u32 spr[1024] = {};
 };
@@ -116,9 +120,9 @@ PPC_INLINE void set_xer(Context& c, u32 v) {
 }
 
 // Raw bits of floating-point values, for the instructions that move bits, not numbers.
-PPC_INLINE u64 bits_of(double d) { return std::bit_cast<u64>(d); }
-PPC_INLINE double double_of(u64 b) { return std::bit_cast<double>(b); }
-PPC_INLINE u32 bits_of(float f) { return std::bit_cast<u32>(f); }
-PPC_INLINE float float_of(u32 b) { return std::bit_cast<float>(b); }
+PPC_INLINE u64 bits_of(double d) { return __builtin_bit_cast(u64, d); }
+PPC_INLINE double double_of(u64 b) { return __builtin_bit_cast(double, b); }
+PPC_INLINE u32 bits_of(float f) { return __builtin_bit_cast(u32, f); }
+PPC_INLINE float float_of(u32 b) { return __builtin_bit_cast(float, b); }
 
 }  // namespace ppc

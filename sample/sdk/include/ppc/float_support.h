@@ -3,7 +3,6 @@
 // loads and stores, FPSCR bookkeeping.
 #pragma once
 
-#include <cmath>
 #if !defined(__x86_64__) && !defined(__i386__)
 #include <cfenv>
 #endif
@@ -22,7 +21,7 @@ PPC_INLINE bool is_snan(double d) { return is_nan(d) && !(bits_of(d) & kQuietBit
 // instruction's precedence order, quieted; when no operand is a NaN (an invalid
 // operation such as Inf - Inf), the default QNaN. The host would give a QNaN with the
 // sign bit set, or the wrong operand's payload.
-PPC_COLD inline double pick_nan(double x, double y, double z) {
+PPC_COLD_CONST inline double pick_nan(double x, double y, double z) {
   if (is_nan(x)) return double_of(bits_of(x) | kQuietBit);
   if (is_nan(y)) return double_of(bits_of(y) | kQuietBit);
   if (is_nan(z)) return double_of(bits_of(z) | kQuietBit);
@@ -47,12 +46,12 @@ PPC_INLINE bool single_tie_possible(double r) {
   return (b & 0x1FFFFFFFull) == 0x10000000ull ||
          ((b & 0x7FF0000000000000ull) < 0x3810000000000000ull && (b << 1) != 0);
 }
-PPC_COLD inline double nudge(double r, double error) {
-  if (error == 0.0 || is_nan(error) || !std::isfinite(r)) return r;
+PPC_COLD_CONST inline double nudge(double r, double error) {
+  if (error == 0.0 || is_nan(error) || !__builtin_isfinite(r)) return r;
   const bool away = (error > 0.0) == (r > 0.0);
   return double_of(bits_of(r) + (away ? 1 : -1));
 }
-PPC_COLD inline double add_error(double x, double y, double r) {
+PPC_COLD_CONST inline double add_error(double x, double y, double r) {
   const double yy = r - x;
   return (x - (r - yy)) + (y - yy);
 }
@@ -119,10 +118,17 @@ PPC_INLINE u32 fpscr_summarised(u32 f) {
 }
 
 // Sets exception bits; FX is set when one of them goes from 0 to 1.
-PPC_COLD inline void raise(Context& c, u32 bits) {
+PPC_COLD inline void raise_now(Context& c, u32 bits) {
   if (bits & ~c.fpscr) c.fpscr |= fpscr::kFX;
   c.fpscr = fpscr_summarised(c.fpscr | bits);
 }
+
+// Exception bits an op found on its rare path: kept in Context::fpscr_pending and folded
+// in by sync_fpscr, like the host's flags. So the rare paths are plain computations
+// (functions of their operands) and a store, and a loop of floating-point ops holds the
+// guest's registers in host registers, which a call that may write the Context would
+// prevent.
+PPC_INLINE void raise(Context& c, u32 bits) { c.fpscr_pending |= bits; }
 
 // Inexact, underflow, overflow and divide-by-zero: the host's IEEE arithmetic records
 // them in its own sticky flags exactly when the processor sets XX, UX, OX and ZX (with
@@ -147,6 +153,26 @@ PPC_INLINE u32 host_exceptions() {
 #endif
 }
 
+// The host's exception flags as they are, and putting them back (see to_int_word_edge).
+PPC_INLINE u32 host_flags() {
+#if defined(__x86_64__) || defined(__i386__)
+  u32 csr;
+  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  return csr;
+#else
+  asm volatile("" : : : "memory");
+  return static_cast<u32>(std::fetestexcept(FE_ALL_EXCEPT));
+#endif
+}
+PPC_INLINE void restore_host_flags(u32 flags) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("ldmxcsr %0" : : "m"(flags) : "memory");
+#else
+  std::feclearexcept(FE_ALL_EXCEPT & ~static_cast<int>(flags));
+  asm volatile("" : : : "memory");
+#endif
+}
+
 PPC_INLINE void clear_host_exceptions() {
 #if defined(__x86_64__) || defined(__i386__)
   u32 csr;
@@ -160,7 +186,8 @@ PPC_INLINE void clear_host_exceptions() {
 }
 
 PPC_COLD inline void take_host_exceptions(Context& c, u32 bits) {
-  raise(c, bits);
+  raise_now(c, bits);
+  c.fpscr_pending = 0;
   clear_host_exceptions();
 }
 
@@ -172,7 +199,7 @@ namespace ppc {
 // that reads Context::fpscr from outside the ops (an exception handler, a test) calls
 // this first.
 PPC_INLINE void sync_fpscr(Context& c) {
-  if (const u32 bits = detail::host_exceptions()) [[unlikely]]
+  if (const u32 bits = detail::host_exceptions() | c.fpscr_pending) [[unlikely]]
     detail::take_host_exceptions(c, bits);
 }
 
@@ -191,40 +218,48 @@ PPC_INLINE void set_cr1(Context& c) {
 // The invalid-operation bits of an arithmetic op whose result is a NaN: VXSNAN for a
 // signalling NaN operand, and `cause` (VXISI, VXIMZ, VXZDZ, VXIDI, VXSQRT) when no
 // operand is a NaN, that is when the operation itself was invalid.
-PPC_COLD inline void invalid(Context& c, double x, double y, double z, u32 cause) {
+PPC_COLD_CONST inline u32 invalid_bits(double x, double y, double z, u32 cause) {
   u32 bits = 0;
   if (is_snan(x) || is_snan(y) || is_snan(z)) bits |= fpscr::kVXSNAN;
   if (!is_nan(x) && !is_nan(y) && !is_nan(z)) bits |= cause;
-  if (bits) raise(c, bits);
+  return bits;
+}
+PPC_INLINE void invalid(Context& c, double x, double y, double z, u32 cause) {
+  raise(c, invalid_bits(x, y, z, cause));
 }
 // Tininess: the processor judges it before rounding, the host after. A result that
 // rounded up to the smallest normal number from below it underflowed here, but not on
 // the host; these catch that edge (the host's inexact flag is set all the same).
 inline constexpr double kMinNormalSingle = 0x1p-126;
 inline constexpr double kMinNormalDouble = 0x1p-1022;
-PPC_COLD inline void tiny_single(Context& c, double unrounded) {
-  if (std::fabs(unrounded) < kMinNormalSingle) raise(c, fpscr::kUX);
+PPC_COLD_CONST inline u32 tiny_single_bits(double unrounded) {
+  return __builtin_fabs(unrounded) < kMinNormalSingle ? fpscr::kUX : 0u;
 }
+PPC_INLINE void tiny_single(Context& c, double unrounded) { raise(c, tiny_single_bits(unrounded)); }
 // r = x * y or x / y rounded to the smallest normal; `error` is the exact value minus r.
-PPC_COLD inline void tiny_double(Context& c, double r, double error) {
-  if (error != 0.0 && (error > 0.0) != (r > 0.0)) raise(c, fpscr::kUX);
+PPC_INLINE u32 tiny_double_bits(double r, double error) {
+  return error != 0.0 && (error > 0.0) != (r > 0.0) ? fpscr::kUX : 0u;
 }
-PPC_COLD inline void tiny_mul(Context& c, double x, double y, double r) { tiny_double(c, r, __builtin_fma(x, y, -r)); }
-PPC_COLD inline void tiny_div(Context& c, double x, double y, double r) {
+PPC_COLD_CONST inline u32 tiny_mul_bits(double x, double y, double r) {
+  return tiny_double_bits(r, __builtin_fma(x, y, -r));
+}
+PPC_COLD_CONST inline u32 tiny_div_bits(double x, double y, double r) {
   const double rem = __builtin_fma(-r, y, x);  // exact: x - r*y
-  tiny_double(c, r, (rem > 0.0) == (y > 0.0) ? 1.0 : rem == 0.0 ? 0.0 : -1.0);
+  return tiny_double_bits(r, (rem > 0.0) == (y > 0.0) ? 1.0 : rem == 0.0 ? 0.0 : -1.0);
 }
+PPC_INLINE void tiny_mul(Context& c, double x, double y, double r) { raise(c, tiny_mul_bits(x, y, r)); }
+PPC_INLINE void tiny_div(Context& c, double x, double y, double r) { raise(c, tiny_div_bits(x, y, r)); }
 
-PPC_COLD inline void invalid_div(Context& c, double x, double y) {
+PPC_INLINE void invalid_div(Context& c, double x, double y) {
   invalid(c, x, y, y, x == 0.0 ? fpscr::kVXZDZ : fpscr::kVXIDI);
 }
 // a*c + b: infinity times zero is VXIMZ even when b is a NaN; otherwise an infinite
 // product meeting an infinity of the other sign is VXISI.
-PPC_COLD inline void invalid_fma(Context& c, double a, double cc, double b) {
-  const bool imz = (std::isinf(a) && cc == 0.0) || (a == 0.0 && std::isinf(cc));
-  invalid(c, a, cc, b, imz ? 0u : fpscr::kVXISI);
-  if (imz) raise(c, fpscr::kVXIMZ);
+PPC_COLD_CONST inline u32 invalid_fma_bits(double a, double cc, double b) {
+  const bool imz = (__builtin_isinf(a) && cc == 0.0) || (a == 0.0 && __builtin_isinf(cc));
+  return invalid_bits(a, cc, b, imz ? 0u : fpscr::kVXISI) | (imz ? fpscr::kVXIMZ : 0u);
 }
+PPC_INLINE void invalid_fma(Context& c, double a, double cc, double b) { raise(c, invalid_fma_bits(a, cc, b)); }
 
 // Result of an ordered or unordered compare: CR field and FPSCR FPCC; VXSNAN for a
 // signalling NaN and, for the ordered compare, VXVC for any NaN (for a signalling one
@@ -253,7 +288,7 @@ PPC_INLINE double recip(double x) { return fix_nan(1.0 / x, x, x, x); }
 PPC_INLINE double recip_sqrt(double x) {
   if (x < 0.0) [[unlikely]]
     return double_of(kDefaultNan);
-  return fix_nan(1.0 / std::sqrt(x), x, x, x);
+  return fix_nan(1.0 / __builtin_sqrt(x), x, x, x);
 }
 
 }  // namespace ppc::detail

@@ -1,8 +1,6 @@
 // The table of recompiled functions and the run-time transfers that use it.
 #pragma once
 
-#include <algorithm>
-
 #include "ppc/recomp.h"
 
 namespace ppc {
@@ -31,11 +29,14 @@ struct RecompiledModule {
 };
 
 // The recompiled function that starts at `address`, or null.
-inline GuestFunction find_function(const RecompiledModule& m, u32 address) {
-  const FuncMapping* end = m.functions + m.function_count;
-  const FuncMapping* it =
-      std::lower_bound(m.functions, end, address, [](const FuncMapping& f, u32 a) { return f.address < a; });
-  return it != end && it->address == address ? it->fn : nullptr;
+__attribute__((noinline)) inline GuestFunction find_function(const RecompiledModule& m, u32 address) {
+  std::size_t lo = 0, hi = m.function_count;  // the first entry >= address is in [lo, hi]
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (m.functions[mid].address < address) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo != m.function_count && m.functions[lo].address == address ? m.functions[lo].fn : nullptr;
 }
 
 }  // namespace ppc

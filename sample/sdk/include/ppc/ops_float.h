@@ -11,7 +11,6 @@
 // register; double-precision results go to ps0 only.
 #pragma once
 
-#include <cmath>
 
 #include "ppc/float_support.h"
 
@@ -80,22 +79,28 @@ PPC_INLINE u64 to_int_word(double x, u32 mode, bool* invalid = nullptr) {
 
 // fctiw/fctiwz of a value that may not fit: a NaN or a saturated result is VXCVI (and
 // VXSNAN for a signalling NaN) without XX, so the host's inexact flag from the
-// conversion is dropped (after the earlier ops' flags have been taken).
-PPC_COLD inline u64 to_int_word_edge(Context& c, double x, u32 mode) {
-  sync_fpscr(c);
+// conversion is dropped: the flags are put back as they were before it. A function of
+// its operands only (the flags end as they would without it, or with what the in-range
+// conversion sets), so the call is a plain computation for the optimiser.
+struct EdgeWord {
+  u64 word;
+  u32 bits;
+};
+PPC_COLD_CONST inline EdgeWord to_int_word_edge(double x, u32 mode) {
+  const u32 saved = host_flags();
   bool bad = false;
   const u64 r = to_int_word(x, mode, &bad);
-  if (bad) {
-    clear_host_exceptions();
-    raise(c, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u));
-  }
-  return r;
+  if (!bad) return {r, 0u};
+  restore_host_flags(saved);
+  return {r, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u)};
 }
 
 PPC_INLINE u64 convert_word(Context& c, double x, u32 mode) {
   if (x > -2147483648.0 && x < 2147483647.0) [[likely]]
     return to_int_word(x, mode);
-  return to_int_word_edge(c, x, mode);
+  const EdgeWord e = to_int_word_edge(x, mode);
+  raise(c, e.bits);
+  return e.word;
 }
 
 }  // namespace detail
@@ -121,14 +126,14 @@ PPC_INLINE void fmul(Context& c, int d, int a, int cc, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0;
   const double r = detail::fix_nan(x * y, x, y, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXIMZ);
-  if (std::fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_mul(c, x, y, r);
+  if (__builtin_fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_mul(c, x, y, r);
   detail::set_double(c, d, r, rc);
 }
 PPC_INLINE void fdiv(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
   const double r = detail::fix_nan(x / y, x, y, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid_div(c, x, y);
-  if (std::fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_div(c, x, y, r);
+  if (__builtin_fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_div(c, x, y, r);
   detail::set_double(c, d, r, rc);
 }
 
@@ -143,7 +148,7 @@ PPC_INLINE void fused(Context& c, int d, int a, int cc, int b, int rc) {
   if (is_nan(r)) [[unlikely]] invalid_fma(c, x, y, z);
   if constexpr (Single) {
     const double s = round_single(r);
-    if (std::fabs(s) == kMinNormalSingle) [[unlikely]] tiny_single(c, r);
+    if (__builtin_fabs(s) == kMinNormalSingle) [[unlikely]] tiny_single(c, r);
     set_single(c, d, s, rc);
   } else {
     set_double(c, d, r, rc);
@@ -183,28 +188,28 @@ PPC_INLINE void fadds(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
   const double r = detail::s_add(x, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  if (std::fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x + y);
+  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x + y);
   detail::set_single(c, d, r, rc);
 }
 PPC_INLINE void fsubs(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
   const double r = detail::s_sub(x, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  if (std::fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x - y);
+  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x - y);
   detail::set_single(c, d, r, rc);
 }
 PPC_INLINE void fmuls(Context& c, int d, int a, int cc, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0;
   const double r = detail::s_mul(x, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXIMZ);
-  if (std::fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x * y);
+  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x * y);
   detail::set_single(c, d, r, rc);
 }
 PPC_INLINE void fdivs(Context& c, int d, int a, int b, int rc) {
   const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
   const double r = detail::s_div(x, y);
   if (detail::is_nan(r)) [[unlikely]] detail::invalid_div(c, x, y);
-  if (std::fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x / y);
+  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x / y);
   detail::set_single(c, d, r, rc);
 }
 PPC_INLINE void fmadds(Context& c, int d, int a, int cc, int b, int rc) {
@@ -230,7 +235,7 @@ PPC_INLINE void frsp(Context& c, int d, int b, int rc) {
   const double x = c.fpr[b].ps0;
   if (detail::is_nan(x)) [[unlikely]] detail::invalid(c, x, x, x, 0);
   const double r = detail::round_single(x);
-  if (std::fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x);
+  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x);
   detail::set_single(c, d, r, rc);
 }
 

@@ -3,8 +3,6 @@
 // instruction's operand fields, so every index and mask folds at compile time.
 #pragma once
 
-#include <bit>
-
 #include "ppc/context.h"
 
 namespace ppc {
@@ -43,6 +41,8 @@ PPC_INLINE Sum add3(u32 x, u32 y, u32 carry_in) {
 
 // The rotate mask from bit mb to bit me (bit 0 is the most significant), wrapping when
 // mb > me.
+PPC_INLINE constexpr u32 rotl(u32 v, int n) { return (v << (n & 31)) | (v >> (-n & 31)); }
+
 PPC_INLINE constexpr u32 rot_mask(int mb, int me) {
   const u32 from = 0xFFFFFFFFu >> mb;
   const u32 to = 0xFFFFFFFFu << (31 - me);
@@ -234,7 +234,7 @@ PPC_INLINE void srawi(Context& c, int a, int s, int sh, int rc) {
 
 // ---- One-source logical (rA, rS, rc) ----
 PPC_INLINE void cntlzw(Context& c, int a, int s, int rc) {
-  c.gpr[a] = static_cast<u32>(std::countl_zero(c.gpr[s]));
+  c.gpr[a] = c.gpr[s] ? static_cast<u32>(__builtin_clz(c.gpr[s])) : 32u;
   if (rc) detail::set_cr0(c, c.gpr[a]);
 }
 PPC_INLINE void extsb(Context& c, int a, int s, int rc) {
@@ -248,16 +248,16 @@ PPC_INLINE void extsh(Context& c, int a, int s, int rc) {
 
 // ---- Rotates ----
 PPC_INLINE void rlwinm(Context& c, int a, int s, int sh, int mb, int me, int rc) {
-  c.gpr[a] = std::rotl(c.gpr[s], sh) & detail::rot_mask(mb, me);
+  c.gpr[a] = detail::rotl(c.gpr[s], sh) & detail::rot_mask(mb, me);
   if (rc) detail::set_cr0(c, c.gpr[a]);
 }
 PPC_INLINE void rlwimi(Context& c, int a, int s, int sh, int mb, int me, int rc) {
   const u32 m = detail::rot_mask(mb, me);
-  c.gpr[a] = (std::rotl(c.gpr[s], sh) & m) | (c.gpr[a] & ~m);
+  c.gpr[a] = (detail::rotl(c.gpr[s], sh) & m) | (c.gpr[a] & ~m);
   if (rc) detail::set_cr0(c, c.gpr[a]);
 }
 PPC_INLINE void rlwnm(Context& c, int a, int s, int b, int mb, int me, int rc) {
-  c.gpr[a] = std::rotl(c.gpr[s], static_cast<int>(c.gpr[b] & 31u)) & detail::rot_mask(mb, me);
+  c.gpr[a] = detail::rotl(c.gpr[s], static_cast<int>(c.gpr[b] & 31u)) & detail::rot_mask(mb, me);
   if (rc) detail::set_cr0(c, c.gpr[a]);
 }
 

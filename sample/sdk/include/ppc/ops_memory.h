@@ -22,7 +22,7 @@ PPC_INLINE void load_string(Context& c, u8* base, int d, u32 ea, u32 n) {
       r = (r + 1) & 31;
       c.gpr[r] = 0;
     }
-    c.gpr[r] |= static_cast<u32>(M::template read<u8>(base, ea + i)) << (24 - 8 * (i & 3u));
+    c.gpr[r] |= static_cast<u32>(M::template read<u8>(c, base, ea + i)) << (24 - 8 * (i & 3u));
   }
 }
 template <class M>
@@ -30,14 +30,14 @@ PPC_INLINE void store_string(Context& c, u8* base, int s, u32 ea, u32 n) {
   int r = s - 1;
   for (u32 i = 0; i < n; ++i) {
     if ((i & 3u) == 0) r = (r + 1) & 31;
-    M::template write<u8>(base, ea + i, static_cast<u8>(c.gpr[r] >> (24 - 8 * (i & 3u))));
+    M::template write<u8>(c, base, ea + i, static_cast<u8>(c.gpr[r] >> (24 - 8 * (i & 3u))));
   }
 }
 
 template <class M>
-PPC_INLINE void zero_block(u8* base, u32 ea) {
+PPC_INLINE void zero_block(Context& c, u8* base, u32 ea) {
   ea &= ~31u;
-  for (u32 i = 0; i < 32; i += 8) M::template write<u64>(base, ea + i, 0);
+  for (u32 i = 0; i < 32; i += 8) M::template write<u64>(c, base, ea + i, 0);
 }
 
 }  // namespace detail
@@ -49,22 +49,22 @@ namespace op {
 #define PPC_LOAD(name, T, conv)                                                                   \
   template <class M>                                                                              \
   PPC_INLINE void name(Context& c, u8* base, int d, int a, int off) {                             \
-    c.gpr[d] = conv(M::template read<T>(base, detail::ea_d(c, a, off)));                          \
+    c.gpr[d] = conv(M::template read<T>(c, base, detail::ea_d(c, a, off)));                          \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##u(Context& c, u8* base, int d, int a, int off) {                          \
     const u32 ea = c.gpr[a] + static_cast<u32>(off);                                              \
-    c.gpr[d] = conv(M::template read<T>(base, ea));                                               \
+    c.gpr[d] = conv(M::template read<T>(c, base, ea));                                               \
     c.gpr[a] = ea;                                                                                \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##x(Context& c, u8* base, int d, int a, int b) {                            \
-    c.gpr[d] = conv(M::template read<T>(base, detail::ea_x(c, a, b)));                            \
+    c.gpr[d] = conv(M::template read<T>(c, base, detail::ea_x(c, a, b)));                            \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##ux(Context& c, u8* base, int d, int a, int b) {                           \
     const u32 ea = c.gpr[a] + c.gpr[b];                                                           \
-    c.gpr[d] = conv(M::template read<T>(base, ea));                                               \
+    c.gpr[d] = conv(M::template read<T>(c, base, ea));                                               \
     c.gpr[a] = ea;                                                                                \
   }
 #define PPC_ZEXT(v) static_cast<u32>(v)
@@ -81,22 +81,22 @@ PPC_LOAD(lbz, u8, PPC_ZEXT)
 #define PPC_STORE(name, T)                                                                        \
   template <class M>                                                                              \
   PPC_INLINE void name(Context& c, u8* base, int s, int a, int off) {                             \
-    M::template write<T>(base, detail::ea_d(c, a, off), static_cast<T>(c.gpr[s]));                \
+    M::template write<T>(c, base, detail::ea_d(c, a, off), static_cast<T>(c.gpr[s]));                \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##u(Context& c, u8* base, int s, int a, int off) {                          \
     const u32 ea = c.gpr[a] + static_cast<u32>(off);                                              \
-    M::template write<T>(base, ea, static_cast<T>(c.gpr[s]));                                     \
+    M::template write<T>(c, base, ea, static_cast<T>(c.gpr[s]));                                     \
     c.gpr[a] = ea;                                                                                \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##x(Context& c, u8* base, int s, int a, int b) {                            \
-    M::template write<T>(base, detail::ea_x(c, a, b), static_cast<T>(c.gpr[s]));                 \
+    M::template write<T>(c, base, detail::ea_x(c, a, b), static_cast<T>(c.gpr[s]));                 \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##ux(Context& c, u8* base, int s, int a, int b) {                           \
     const u32 ea = c.gpr[a] + c.gpr[b];                                                           \
-    M::template write<T>(base, ea, static_cast<T>(c.gpr[s]));                                     \
+    M::template write<T>(c, base, ea, static_cast<T>(c.gpr[s]));                                     \
     c.gpr[a] = ea;                                                                                \
   }
 PPC_STORE(stw, u32)
@@ -107,41 +107,41 @@ PPC_STORE(stb, u8)
 // ---- Byte-reversed (little-endian) forms ----
 template <class M>
 PPC_INLINE void lwbrx(Context& c, u8* base, int d, int a, int b) {
-  c.gpr[d] = __builtin_bswap32(M::template read<u32>(base, detail::ea_x(c, a, b)));
+  c.gpr[d] = __builtin_bswap32(M::template read<u32>(c, base, detail::ea_x(c, a, b)));
 }
 template <class M>
 PPC_INLINE void lhbrx(Context& c, u8* base, int d, int a, int b) {
-  c.gpr[d] = __builtin_bswap16(M::template read<u16>(base, detail::ea_x(c, a, b)));
+  c.gpr[d] = __builtin_bswap16(M::template read<u16>(c, base, detail::ea_x(c, a, b)));
 }
 template <class M>
 PPC_INLINE void stwbrx(Context& c, u8* base, int s, int a, int b) {
-  M::template write<u32>(base, detail::ea_x(c, a, b), __builtin_bswap32(c.gpr[s]));
+  M::template write<u32>(c, base, detail::ea_x(c, a, b), __builtin_bswap32(c.gpr[s]));
 }
 template <class M>
 PPC_INLINE void sthbrx(Context& c, u8* base, int s, int a, int b) {
-  M::template write<u16>(base, detail::ea_x(c, a, b), __builtin_bswap16(static_cast<u16>(c.gpr[s])));
+  M::template write<u16>(c, base, detail::ea_x(c, a, b), __builtin_bswap16(static_cast<u16>(c.gpr[s])));
 }
 
 // ---- External control: plain word accesses here (no external device is attached) ----
 template <class M>
 PPC_INLINE void eciwx(Context& c, u8* base, int d, int a, int b) {
-  c.gpr[d] = M::template read<u32>(base, detail::ea_x(c, a, b));
+  c.gpr[d] = M::template read<u32>(c, base, detail::ea_x(c, a, b));
 }
 template <class M>
 PPC_INLINE void ecowx(Context& c, u8* base, int s, int a, int b) {
-  M::template write<u32>(base, detail::ea_x(c, a, b), c.gpr[s]);
+  M::template write<u32>(c, base, detail::ea_x(c, a, b), c.gpr[s]);
 }
 
 // ---- Multiple and string forms ----
 template <class M>
 PPC_INLINE void lmw(Context& c, u8* base, int d, int a, int off) {
   u32 ea = detail::ea_d(c, a, off);
-  for (int r = d; r < 32; ++r, ea += 4) c.gpr[r] = M::template read<u32>(base, ea);
+  for (int r = d; r < 32; ++r, ea += 4) c.gpr[r] = M::template read<u32>(c, base, ea);
 }
 template <class M>
 PPC_INLINE void stmw(Context& c, u8* base, int s, int a, int off) {
   u32 ea = detail::ea_d(c, a, off);
-  for (int r = s; r < 32; ++r, ea += 4) M::template write<u32>(base, ea, c.gpr[r]);
+  for (int r = s; r < 32; ++r, ea += 4) M::template write<u32>(c, base, ea, c.gpr[r]);
 }
 // nb 0 means 32 bytes.
 template <class M>
@@ -166,7 +166,7 @@ PPC_INLINE void stswx(Context& c, u8* base, int s, int a, int b) {
 template <class M>
 PPC_INLINE void lwarx(Context& c, u8* base, int d, int a, int b) {
   const u32 ea = detail::ea_x(c, a, b);
-  c.gpr[d] = M::template read<u32>(base, ea);
+  c.gpr[d] = M::template read<u32>(c, base, ea);
   c.reserved = true;
   c.reserve_address = ea;
 }
@@ -176,7 +176,7 @@ template <class M>
 PPC_INLINE void stwcx_rc(Context& c, u8* base, int s, int a, int b) {
   const u32 ea = detail::ea_x(c, a, b);
   const bool ok = c.reserved && c.reserve_address == ea;
-  if (ok) M::template write<u32>(base, ea, c.gpr[s]);
+  if (ok) M::template write<u32>(c, base, ea, c.gpr[s]);
   c.reserved = false;
   c.cr[0] = static_cast<u8>((ok ? kCrEq : 0) | c.xer_so);
 }
@@ -184,11 +184,11 @@ PPC_INLINE void stwcx_rc(Context& c, u8* base, int s, int a, int b) {
 // ---- Cache block zero (rA, rB): the 32-byte block holding the address ----
 template <class M>
 PPC_INLINE void dcbz(Context& c, u8* base, int a, int b) {
-  detail::zero_block<M>(base, detail::ea_x(c, a, b));
+  detail::zero_block<M>(c, base, detail::ea_x(c, a, b));
 }
 template <class M>
 PPC_INLINE void dcbz_l(Context& c, u8* base, int a, int b) {
-  detail::zero_block<M>(base, detail::ea_x(c, a, b));
+  detail::zero_block<M>(c, base, detail::ea_x(c, a, b));
 }
 
 // ---- Floating-point loads: lfs converts to double exactly and fills both halves ----
@@ -219,30 +219,30 @@ PPC_INLINE void dcbz_l(Context& c, u8* base, int a, int b) {
     assign;                                                                                       \
     c.gpr[a] = ea;                                                                                \
   }
-PPC_FLOAD(lfs, detail::single_to_double(M::template read<u32>(base, ea)), (c.fpr[d].ps0 = v, c.fpr[d].ps1 = v))
-PPC_FLOAD(lfd, double_of(M::template read<u64>(base, ea)), c.fpr[d].ps0 = v)
+PPC_FLOAD(lfs, detail::single_to_double(M::template read<u32>(c, base, ea)), (c.fpr[d].ps0 = v, c.fpr[d].ps1 = v))
+PPC_FLOAD(lfd, double_of(M::template read<u64>(c, base, ea)), c.fpr[d].ps0 = v)
 #undef PPC_FLOAD
 
 // ---- Floating-point stores: stfs converts ps0 to single without rounding ----
 #define PPC_FSTORE(name, T, value)                                                                \
   template <class M>                                                                              \
   PPC_INLINE void name(Context& c, u8* base, int s, int a, int off) {                             \
-    M::template write<T>(base, detail::ea_d(c, a, off), value);                                   \
+    M::template write<T>(c, base, detail::ea_d(c, a, off), value);                                   \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##u(Context& c, u8* base, int s, int a, int off) {                          \
     const u32 ea = c.gpr[a] + static_cast<u32>(off);                                              \
-    M::template write<T>(base, ea, value);                                                        \
+    M::template write<T>(c, base, ea, value);                                                        \
     c.gpr[a] = ea;                                                                                \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##x(Context& c, u8* base, int s, int a, int b) {                            \
-    M::template write<T>(base, detail::ea_x(c, a, b), value);                                     \
+    M::template write<T>(c, base, detail::ea_x(c, a, b), value);                                     \
   }                                                                                               \
   template <class M>                                                                              \
   PPC_INLINE void name##ux(Context& c, u8* base, int s, int a, int b) {                           \
     const u32 ea = c.gpr[a] + c.gpr[b];                                                           \
-    M::template write<T>(base, ea, value);                                                        \
+    M::template write<T>(c, base, ea, value);                                                        \
     c.gpr[a] = ea;                                                                                \
   }
 PPC_FSTORE(stfs, u32, detail::double_to_single(c.fpr[s].ps0))
@@ -252,7 +252,7 @@ PPC_FSTORE(stfd, u64, bits_of(c.fpr[s].ps0))
 // stfiwx: the low word of the register's bits, unchanged.
 template <class M>
 PPC_INLINE void stfiwx(Context& c, u8* base, int s, int a, int b) {
-  M::template write<u32>(base, detail::ea_x(c, a, b), static_cast<u32>(bits_of(c.fpr[s].ps0)));
+  M::template write<u32>(c, base, detail::ea_x(c, a, b), static_cast<u32>(bits_of(c.fpr[s].ps0)));
 }
 
 }  // namespace op

@@ -35,13 +35,13 @@ inline constexpr QuantScales kQuantScales = [] {
 PPC_INLINE u32 quant_size(u32 type) { return type == 4 || type == 6 ? 1u : type == 5 || type == 7 ? 2u : 4u; }
 
 template <class M>
-PPC_INLINE double dequantize(u8* base, u32 ea, u32 type, u32 scale) {
+PPC_INLINE double dequantize(Context& c, u8* base, u32 ea, u32 type, u32 scale) {
   switch (type) {
-    case 4: return static_cast<double>(M::template read<u8>(base, ea)) * kQuantScales.dequant[scale];
-    case 5: return static_cast<double>(M::template read<u16>(base, ea)) * kQuantScales.dequant[scale];
-    case 6: return static_cast<double>(static_cast<s8>(M::template read<u8>(base, ea))) * kQuantScales.dequant[scale];
-    case 7: return static_cast<double>(static_cast<s16>(M::template read<u16>(base, ea))) * kQuantScales.dequant[scale];
-    default: return single_to_double(M::template read<u32>(base, ea));
+    case 4: return static_cast<double>(M::template read<u8>(c, base, ea)) * kQuantScales.dequant[scale];
+    case 5: return static_cast<double>(M::template read<u16>(c, base, ea)) * kQuantScales.dequant[scale];
+    case 6: return static_cast<double>(static_cast<s8>(M::template read<u8>(c, base, ea))) * kQuantScales.dequant[scale];
+    case 7: return static_cast<double>(static_cast<s16>(M::template read<u16>(c, base, ea))) * kQuantScales.dequant[scale];
+    default: return single_to_double(M::template read<u32>(c, base, ea));
   }
 }
 
@@ -54,14 +54,14 @@ PPC_INLINE s32 clamp_to(double v, double lo, double hi) {
 }
 
 template <class M>
-PPC_INLINE void quantize(u8* base, u32 ea, u32 type, u32 scale, double v) {
+PPC_INLINE void quantize(Context& c, u8* base, u32 ea, u32 type, u32 scale, double v) {
   const double q = v * kQuantScales.quant[scale];
   switch (type) {
-    case 4: M::template write<u8>(base, ea, static_cast<u8>(clamp_to(q, 0.0, 255.0))); break;
-    case 5: M::template write<u16>(base, ea, static_cast<u16>(clamp_to(q, 0.0, 65535.0))); break;
-    case 6: M::template write<u8>(base, ea, static_cast<u8>(clamp_to(q, -128.0, 127.0))); break;
-    case 7: M::template write<u16>(base, ea, static_cast<u16>(clamp_to(q, -32768.0, 32767.0))); break;
-    default: M::template write<u32>(base, ea, double_to_single(v)); break;
+    case 4: M::template write<u8>(c, base, ea, static_cast<u8>(clamp_to(q, 0.0, 255.0))); break;
+    case 5: M::template write<u16>(c, base, ea, static_cast<u16>(clamp_to(q, 0.0, 65535.0))); break;
+    case 6: M::template write<u8>(c, base, ea, static_cast<u8>(clamp_to(q, -128.0, 127.0))); break;
+    case 7: M::template write<u16>(c, base, ea, static_cast<u16>(clamp_to(q, -32768.0, 32767.0))); break;
+    default: M::template write<u32>(c, base, ea, double_to_single(v)); break;
   }
 }
 
@@ -70,8 +70,8 @@ PPC_INLINE void psq_load(Context& c, u8* base, int d, u32 ea, int w, int i) {
   const u32 gqr = c.gqr[i];
   const u32 type = (gqr >> 16) & 7u;
   const u32 scale = (gqr >> 24) & 63u;
-  const double p0 = dequantize<M>(base, ea, type, scale);
-  const double p1 = w ? 1.0 : dequantize<M>(base, ea + quant_size(type), type, scale);
+  const double p0 = dequantize<M>(c, base, ea, type, scale);
+  const double p1 = w ? 1.0 : dequantize<M>(c, base, ea + quant_size(type), type, scale);
   c.fpr[d].ps0 = p0;
   c.fpr[d].ps1 = p1;
 }
@@ -81,8 +81,8 @@ PPC_INLINE void psq_store(Context& c, u8* base, int s, u32 ea, int w, int i) {
   const u32 gqr = c.gqr[i];
   const u32 type = gqr & 7u;
   const u32 scale = (gqr >> 8) & 63u;
-  quantize<M>(base, ea, type, scale, c.fpr[s].ps0);
-  if (!w) quantize<M>(base, ea + quant_size(type), type, scale, c.fpr[s].ps1);
+  quantize<M>(c, base, ea, type, scale, c.fpr[s].ps0);
+  if (!w) quantize<M>(c, base, ea + quant_size(type), type, scale, c.fpr[s].ps1);
 }
 
 }  // namespace detail

@@ -1,7 +1,7 @@
 // Special-purpose register moves, the time base, mtmsr, cache maintenance and traps.
 #pragma once
 
-#include <chrono>
+#include <time.h>
 
 #include "ppc/context.h"
 
@@ -31,11 +31,11 @@ inline constexpr int kHid1 = 1009;
 }  // namespace spr
 
 // The time base runs at the console's 40.5 MHz (bus clock / 4), derived from the host's
-// steady clock.
-inline u64 host_ticks() {
-  const u64 ns = static_cast<u64>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-  return (ns / 1000000000u) * 40500000u + (ns % 1000000000u) * 81u / 2000u;
+// monotonic clock.
+__attribute__((noinline)) inline u64 host_ticks() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<u64>(now.tv_sec) * 40500000u + static_cast<u64>(now.tv_nsec) * 81u / 2000u;
 }
 inline u64 time_base(const Context& c) { return host_ticks() + c.tb_offset; }
 inline void set_time_base(Context& c, u64 value) { c.tb_offset = value - host_ticks(); }

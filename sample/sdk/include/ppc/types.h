@@ -10,6 +10,9 @@
 // line would cost a call per guest instruction.
 #define PPC_INLINE inline __attribute__((always_inline))
 #define PPC_COLD __attribute__((cold, noinline))
+// A rare path that only computes from its arguments: the optimiser knows the call reads
+// and writes no memory.
+#define PPC_COLD_CONST __attribute__((cold, noinline, const))
 
 namespace ppc {
 
