@@ -1,0 +1,46 @@
+#include "module.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQmlModuleRegistration>
+
+#include "launcher/app/look.h"
+#include "launcher/core/launcher.h"
+#include "launcher_stand_in.h"
+
+namespace screens_rig {
+namespace {
+
+constexpr const char* kUri = "Varnok.Launcher";
+
+RealObjects chosen;
+
+// Registers the way the launcher's own registration does, with the chosen objects.
+void register_module() {
+  qmlRegisterUncreatableType<launcher::GameList>(kUri, 1, 0, "GameList", "Launcher.games");
+  qRegisterMetaType<launcher::GameList*>();
+  if (chosen.launcher) {
+    qmlRegisterSingletonType<launcher::Launcher>(kUri, 1, 0, "Launcher", &launcher::Launcher::create);
+  } else {
+    qmlRegisterSingletonType<LauncherStandIn>(kUri, 1, 0, "Launcher", [](QQmlEngine*, QJSEngine*) -> QObject* {
+      return new LauncherStandIn;
+    });
+  }
+  qmlRegisterModule(kUri, 1, 0);
+}
+
+}  // namespace
+
+void use_real_objects(const RealObjects& objects) { chosen = objects; }
+
+void prepare_application() {
+  launcher::set_look(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+}
+
+void prepare_engine(QQmlEngine& engine) { engine.addImportPath("qrc:/qt/qml"); }
+
+}  // namespace screens_rig
+
+// The engine calls it on the first import of the module. A program that also links the
+// launcher's own registration stops at start: the engine refuses two for one module.
+static const QQmlModuleRegistration registration("Varnok.Launcher", screens_rig::register_module);

@@ -1,0 +1,29 @@
+// The QML module Varnok.Launcher as the screens' tests see it: the module's own documents,
+// fonts and look, and for each of the launcher's singletons either the real object that
+// the test made or a stand-in from this folder, made anew for each engine.
+#pragma once
+
+class QQmlEngine;
+
+namespace launcher {
+class Launcher;
+}
+
+namespace screens_rig {
+
+// The real objects a test program shows; a null one is replaced by its stand-in.
+struct RealObjects {
+  launcher::Launcher* launcher = nullptr;
+};
+
+// Chooses the objects; call it before the first engine imports the module.
+void use_real_objects(const RealObjects& objects);
+
+// Gives the running application the look the launcher starts with (style, fonts,
+// palette). Every program of the rig calls it once its application object exists.
+void prepare_application();
+
+// Lets the engine find the module's qmldir in the resources.
+void prepare_engine(QQmlEngine& engine);
+
+}  // namespace screens_rig

@@ -1,0 +1,199 @@
+// screens_shot: saves a PNG of a QML document, or of the window it makes, in a chosen
+// state, with the launcher's module (stand-ins for its singletons unless --home names a
+// real home for the controller). Runs on any platform plugin: QT_QPA_PLATFORM=offscreen
+// draws with the software scene graph, xvfb-run with OpenGL through Mesa.
+//
+//   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
+//                [--home DIR] DOCUMENT OUT.png
+//
+// --eval runs a script in the document's own scope (its ids and the module's singletons)
+// once the window shows. The picture is taken when the window has drawn no frame for a
+// while, so every transition has ended. --focus and --hover show items by object name
+// as they look with keyboard focus (gained by Tab) or under the mouse: each is drawn in
+// a picture of its own, and its area is laid over the main picture, so one picture shows
+// several of them. Any QML warning fails the run.
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStyleHints>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "launcher/core/home.h"
+#include "launcher/core/launcher.h"
+#include "module.h"
+
+namespace {
+
+constexpr int kQuietMs = 300;       // no frame for this long: the window has settled
+constexpr int kSettleLimitMs = 10000;
+constexpr int kVariantMargin = 6;   // around a focused or hovered item: its ring and shadow
+
+QStringList warnings;
+
+void keep_warning(const QString& text) {
+  warnings.append(text);
+  std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Waits until the window has drawn at least one frame and then none for kQuietMs.
+// False when it still draws after kSettleLimitMs.
+bool settle(QQuickWindow* window, const char* what) {
+  int frames = 0;
+  QElapsedTimer since_start, since_frame;
+  since_start.start();
+  since_frame.start();
+  const QMetaObject::Connection counter = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+    ++frames;
+    since_frame.restart();
+  });
+  window->requestUpdate();
+  while ((frames == 0 || since_frame.elapsed() < kQuietMs) && since_start.elapsed() < kSettleLimitMs)
+    QTest::qWait(20);
+  QObject::disconnect(counter);
+  const bool settled = since_start.elapsed() < kSettleLimitMs;
+  std::printf("%s: %s after %lld ms, %d frames\n", what, settled ? "settled" : "still drawing", since_start.elapsed(),
+              frames);
+  return settled;
+}
+
+QQuickItem* find_item(QQuickWindow* window, const QString& name) {
+  QQuickItem* item = window->contentItem()->findChild<QQuickItem*>(name);
+  if (!item) keep_warning("no item named " + name);
+  return item;
+}
+
+// The item's area in the window, with a margin, inside the picture.
+QRect area_of(QQuickItem* item, const QImage& picture) {
+  const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+  return scene.toAlignedRect().adjusted(-kVariantMargin, -kVariantMargin, kVariantMargin, kVariantMargin)
+      .intersected(picture.rect());
+}
+
+// A document whose root is an item goes into a window of its own, on the launcher's
+// background colour.
+std::unique_ptr<QQuickWindow> window_for(QQmlEngine& engine, QQuickItem* item, QSize size) {
+  auto window = std::make_unique<QQuickWindow>();
+  QQmlComponent background(&engine);
+  background.setData("import QtQml\nimport Varnok.Launcher\nQtObject { property color value: Theme.asphalt }", QUrl());
+  std::unique_ptr<QObject> theme(background.create());
+  window->setColor(theme ? theme->property("value").value<QColor>() : QColor(Qt::black));
+  item->setParentItem(window->contentItem());
+  if (!size.isValid()) size = QSize(qCeil(item->implicitWidth()), qCeil(item->implicitHeight()));
+  if (size.isEmpty()) size = QSize(qCeil(item->width()), qCeil(item->height()));
+  item->setSize(size);
+  window->resize(size);
+  return window;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  screens_rig::prepare_application();
+  // A steady caret, so that a focused field looks the same in every picture and the
+  // window can settle.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Saves a picture of a QML document of the launcher's module.");
+  parser.addHelpOption();
+  const QCommandLineOption size_option("size", "The window's size.", "WxH");
+  const QCommandLineOption eval_option("eval", "A script to run in the document's scope.", "js");
+  const QCommandLineOption focus_option("focus", "An item to show with keyboard focus.", "name");
+  const QCommandLineOption hover_option("hover", "An item to show under the mouse.", "name");
+  const QCommandLineOption home_option("home", "A home for the real controller.", "dir");
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option});
+  parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
+  parser.addPositionalArgument("picture", "The PNG file to write.");
+  parser.process(app);
+  if (parser.positionalArguments().size() != 2) parser.showHelp(2);
+  const QString document = parser.positionalArguments()[0];
+  const QString out = parser.positionalArguments()[1];
+  QSize size;
+  if (parser.isSet(size_option)) {
+    const QStringList parts = parser.value(size_option).split('x');
+    if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
+  }
+
+  std::unique_ptr<launcher::Launcher> controller;
+  if (parser.isSet(home_option)) {
+    const std::filesystem::path folder = std::filesystem::absolute(parser.value(home_option).toStdString());
+    launcher::Home home;
+    std::string error;
+    if (!launcher::load_home(folder, folder / "user", &home, &error)) keep_warning(QString::fromStdString(error));
+    controller = std::make_unique<launcher::Launcher>(std::move(home), QString::fromStdString(error), QString());
+    screens_rig::use_real_objects({controller.get()});
+  }
+
+  QQmlEngine engine;
+  screens_rig::prepare_engine(engine);
+  engine.setOutputWarningsToStandardError(false);
+  QObject::connect(&engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) {
+    for (const QQmlError& error : errors) keep_warning(error.toString());
+  });
+  const QUrl url = document.startsWith("qrc:") ? QUrl(document) : QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath());
+  QQmlComponent component(&engine, url);
+  std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
+  for (const QQmlError& error : component.errors()) keep_warning(error.toString());
+  if (!root) return 1;
+
+  std::unique_ptr<QQuickWindow> own_window;
+  QQuickWindow* window = qobject_cast<QQuickWindow*>(root.get());
+  if (window) {
+    if (size.isValid()) window->resize(size);
+  } else if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
+    own_window = window_for(engine, item, size);
+    window = own_window.get();
+  } else {
+    keep_warning(document + " makes neither a window nor an item");
+    return 1;
+  }
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window)) keep_warning("the window did not show");
+  std::printf("renderer: %s, window %dx%d\n",
+              window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
+              window->width(), window->height());
+
+  for (const QString& script : parser.values(eval_option)) {
+    QQmlExpression expression(qmlContext(root.get()), root.get(), script);
+    expression.evaluate();
+    if (expression.hasError()) keep_warning(expression.error().toString());
+  }
+  bool settled = settle(window, "picture");
+  QImage picture = window->grabWindow();
+
+  // Each variant drawn on its own, its area laid over the picture.
+  auto lay_over = [&](const QString& name, const char* what, auto&& show, auto&& undo) {
+    QQuickItem* item = find_item(window, name);
+    if (!item) return;
+    show(item);
+    settled = settle(window, qPrintable(QString("%1 %2").arg(what, name))) && settled;
+    const QImage variant = window->grabWindow();
+    const QRect area = area_of(item, picture);
+    QPainter(&picture).drawImage(area.topLeft(), variant.copy(area));
+    undo(item);
+  };
+  for (const QString& name : parser.values(focus_option))
+    lay_over(name, "focus", [](QQuickItem* item) { item->forceActiveFocus(Qt::TabFocusReason); },
+             [&](QQuickItem*) { window->contentItem()->forceActiveFocus(Qt::OtherFocusReason); });
+  for (const QString& name : parser.values(hover_option))
+    lay_over(name, "hover", [&](QQuickItem* item) {
+      QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }, [&](QQuickItem*) { QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1)); });
+
+  const bool saved = picture.save(out);
+  std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", qPrintable(out), picture.width(), picture.height());
+  if (!warnings.isEmpty()) std::printf("%lld QML warnings\n", static_cast<long long>(warnings.size()));
+  return saved && settled && warnings.isEmpty() ? 0 : 1;
+}
