@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace launcher {
@@ -91,6 +92,15 @@ template <std::size_t N, class Make>
 std::array<std::uint32_t, N> make_table(Make make) {
   std::array<std::uint32_t, N> table{};
   for (std::uint32_t v = 0; v < N; ++v) table[v] = make(v);
+  return table;
+}
+
+// Every 16-bit value's pixel: a lookup is cheaper than widening three channels, and
+// RGB5A3's two kinds of texel would otherwise be a branch per texel.
+template <class Make>
+std::unique_ptr<std::array<std::uint32_t, 65536>> make_wide_table(Make make) {
+  auto table = std::make_unique<std::array<std::uint32_t, 65536>>();
+  for (std::uint32_t v = 0; v < 65536; ++v) (*table)[v] = make(v);
   return table;
 }
 
@@ -201,8 +211,14 @@ void decode_texture(std::uint32_t format, const std::uint8_t* texels, std::uint3
       return decode_with_table<8>(texels, w, h, out, table);
     }
     case gx::kIA8: return decode_blocks<16>(texels, w, h, out, from_ia8);
-    case gx::kRGB565: return decode_blocks<16>(texels, w, h, out, from_rgb565);
-    case gx::kRGB5A3: return decode_blocks<16>(texels, w, h, out, from_rgb5a3);
+    case gx::kRGB565: {
+      static const auto table = make_wide_table(from_rgb565);
+      return decode_with_table<16>(texels, w, h, out, *table);
+    }
+    case gx::kRGB5A3: {
+      static const auto table = make_wide_table(from_rgb5a3);
+      return decode_with_table<16>(texels, w, h, out, *table);
+    }
     case gx::kRGBA8: return decode_rgba8(texels, w, h, out);
     case gx::kC4: {
       const auto table = palette_pixels(palette, palette_format, 16);
