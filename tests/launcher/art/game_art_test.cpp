@@ -298,6 +298,17 @@ TEST_F(GameArtTest, RefusalsLeaveTheFolderAlone) {
   testing_support::write_text(dir_ / "blocked", "file");
   EXPECT_FALSE(launcher::extract_art(q(disc), "GZXE01", q(dir_ / "blocked" / "GZXE01"), &error));
   EXPECT_EQ(error, "cannot create " + q(dir_ / "blocked" / "GZXE01"));
+
+  // An empty folder path names no folder; emptying it would empty the working folder.
+  const fs::path working = dir_ / "working";
+  testing_support::write_text(working / "keep.txt", "user data");
+  const fs::path before = fs::current_path();
+  fs::current_path(working);
+  const bool made = launcher::extract_art(q(disc), "GZXE01", QString(), &error);
+  fs::current_path(before);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(error, "cannot create ");
+  EXPECT_TRUE(fs::exists(working / "keep.txt"));
 }
 
 }  // namespace
