@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
 Popup {
     id: dialog
@@ -24,14 +25,14 @@ Popup {
     }
 
     // Above every page, whichever item declares the dialog.
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(460, (parent ? parent.width : 524) - 64)
     modal: true
     focus: true
     padding: 24
 
-    Overlay.modal: Rectangle {
+    T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.55)
     }
 

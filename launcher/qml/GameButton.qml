@@ -3,6 +3,7 @@
 // shows follows its four properties and the Launcher's build and running game.
 import QtQuick
 import QtQuick.Controls.Basic
+import Varnok.Launcher
 
 Button {
     id: button

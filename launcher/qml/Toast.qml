@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 
 Popup {
     id: toast
@@ -29,7 +30,7 @@ Popup {
         }
     }
 
-    parent: Overlay.overlay
+    parent: T.Overlay.overlay
     // The right edge stays 24 px from the window's and the bottom edge 128 px above the
     // window's bottom, so a taller toast grows upwards.
     x: (parent ? parent.width : 0) - width - 24

@@ -32,7 +32,7 @@ Row {
             x: slider.leftPadding
             y: slider.topPadding + slider.availableHeight / 2 - height / 2
             width: slider.availableWidth
-            implicitHeight: 4
+            height: 4
             radius: 2
             color: Theme.line
 

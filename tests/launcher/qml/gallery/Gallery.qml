@@ -8,9 +8,13 @@ import Varnok.Launcher
 Rectangle {
     id: gallery
 
-    width: 1480
-    height: 1060
+    width: 1680
+    height: 1440
     color: Theme.asphalt
+
+    // A popup opens only in a window.
+    readonly property var shownIn: Window.window
+    onShownInChanged: if (shownIn) openChoice.popup.open()
 
     component Caption: Text {
         color: Theme.faint
@@ -72,6 +76,7 @@ Rectangle {
                             required property var modelData
                             model: 4
                             delegate: Loader {
+                                id: cell
                                 required property int index
                                 sourceComponent: index === 0 ? caption : button
                                 Component {
@@ -81,10 +86,11 @@ Rectangle {
                                 Component {
                                     id: button
                                     GameButton {
-                                        width: index === 3 ? 180 : 232
-                                        height: index === 3 ? 44 : 60
-                                        font.pixelSize: index === 3 ? 18 : 24
-                                        joined: index === 2
+                                        // The button's own `index` (its game row) hides the cell's.
+                                        width: cell.index === 3 ? 180 : 232
+                                        height: cell.index === 3 ? 44 : 60
+                                        font.pixelSize: cell.index === 3 ? 18 : 24
+                                        joined: cell.index === 2
                                         gameId: modelData.id
                                         gameState: modelData.state
                                     }
@@ -93,68 +99,30 @@ Rectangle {
                         }
                     }
                     Caption { text: "Ready: focus, hover, pressed" }
-                    GameButton { objectName: "gameButtonFocus"; width: 232; height: 60; gameId: "tl1"; gameState: Launcher.Ready }
-                    GameButton { objectName: "gameButtonJoinedFocus"; width: 232; height: 60; joined: true; gameId: "tl1"; gameState: Launcher.Ready }
+                    GameButton {
+                        objectName: "gameButtonFocus"
+                        Layout.preferredWidth: 232
+                        Layout.preferredHeight: 60
+                        gameId: "tl1"
+                        gameState: Launcher.Ready
+                    }
+                    GameButton {
+                        objectName: "gameButtonJoinedFocus"
+                        Layout.preferredWidth: 232
+                        Layout.preferredHeight: 60
+                        joined: true
+                        gameId: "tl1"
+                        gameState: Launcher.Ready
+                    }
                     Row {
                         spacing: 8
                         GameButton { objectName: "gameButtonHover"; width: 86; height: 44; font.pixelSize: 18; gameId: "tl1"; gameState: Launcher.Ready }
                         GameButton { width: 86; height: 44; font.pixelSize: 18; down: true; gameId: "tl1"; gameState: Launcher.Ready }
                     }
-                    Caption { text: "long text" }
-                    GameButton { width: 120; height: 60; gameId: "tl1"; gameState: Launcher.NoImage }
+                    Caption { text: "long text, 150 px" }
+                    GameButton { Layout.preferredWidth: 150; Layout.preferredHeight: 60; gameId: "tl1"; gameState: Launcher.NoImage }
                 }
             }
-
-            Card {
-                title: "Icons"
-                GridLayout {
-                    columns: 6
-                    columnSpacing: 18
-                    rowSpacing: 10
-                    Caption { text: "px" }
-                    Repeater {
-                        model: ["plus", "cross", "chevron", "home", "gear"]
-                        Caption { required property string modelData; text: modelData }
-                    }
-                    Repeater {
-                        model: [12, 18, 28]
-                        delegate: Repeater {
-                            id: sizeRow
-                            required property int modelData
-                            model: ["", "plus", "cross", "chevron", "home", "gear"]
-                            delegate: Loader {
-                                required property string modelData
-                                sourceComponent: modelData === "" ? sizeCaption : icon
-                                Component { id: sizeCaption; Caption { text: sizeRow.modelData } }
-                                Component { id: icon; Icon { name: modelData; width: sizeRow.modelData; height: sizeRow.modelData } }
-                            }
-                        }
-                    }
-                    Caption { text: "on marquee" }
-                    Repeater {
-                        model: ["plus", "cross", "chevron", "home", "gear"]
-                        Rectangle {
-                            required property string modelData
-                            width: 40
-                            height: 40
-                            radius: 6
-                            // Stripes behind, so the gear's hole shows what lies under it.
-                            gradient: Gradient {
-                                orientation: Gradient.Horizontal
-                                GradientStop { position: 0.0; color: Theme.marquee }
-                                GradientStop { position: 0.49; color: Theme.marquee }
-                                GradientStop { position: 0.5; color: Theme.red }
-                                GradientStop { position: 1.0; color: Theme.red }
-                            }
-                            Icon { anchors.centerIn: parent; width: 28; height: 28; name: parent.modelData; color: Theme.inkOnMarquee }
-                        }
-                    }
-                }
-            }
-        }
-
-        Column {
-            spacing: 24
 
             Card {
                 title: "PillButton"
@@ -193,50 +161,70 @@ Rectangle {
                         }
                     }
                     Caption { text: "30 px, elided" }
-                    PillButton { height: 30; text: "Add a binding" }
-                    PillButton { width: 90; kind: "primary"; text: "Install the update" }
+                    PillButton { Layout.preferredHeight: 30; text: "Add a binding" }
+                    PillButton { Layout.preferredWidth: 90; kind: "primary"; text: "Install the update" }
                 }
             }
 
-            Card {
-                title: "Toggle"
-                Row {
-                    spacing: 24
-                    Column { spacing: 6; Caption { text: "off" } Toggle { checked: false } }
-                    Column { spacing: 6; Caption { text: "on" } Toggle { checked: true } }
-                    Column { spacing: 6; Caption { text: "disabled off" } Toggle { checked: false; enabled: false } }
-                    Column { spacing: 6; Caption { text: "disabled on" } Toggle { checked: true; enabled: false } }
-                    Column { spacing: 6; Caption { text: "focus" } Toggle { objectName: "toggleFocus"; checked: true } }
-                    Column { spacing: 6; Caption { text: "60 × 40" } Toggle { width: 60; height: 40; text: "not shown" } }
+            Row {
+                spacing: 24
+                Card {
+                    title: "Icons"
+                    GridLayout {
+                        columns: 6
+                        columnSpacing: 18
+                        rowSpacing: 10
+                        Caption { text: "px" }
+                        Repeater {
+                            model: ["plus", "cross", "chevron", "home", "gear"]
+                            Caption { required property string modelData; text: modelData }
+                        }
+                        Repeater {
+                            model: [12, 18, 28]
+                            delegate: Repeater {
+                                id: sizeRow
+                                required property int modelData
+                                model: ["", "plus", "cross", "chevron", "home", "gear"]
+                                delegate: Loader {
+                                    required property string modelData
+                                    sourceComponent: modelData === "" ? sizeCaption : icon
+                                    Component { id: sizeCaption; Caption { text: sizeRow.modelData } }
+                                    Component { id: icon; Icon { name: modelData; width: sizeRow.modelData; height: sizeRow.modelData } }
+                                }
+                            }
+                        }
+                        Caption { text: "on marquee" }
+                        Repeater {
+                            model: ["plus", "cross", "chevron", "home", "gear"]
+                            Rectangle {
+                                required property string modelData
+                                width: 40
+                                height: 40
+                                radius: 6
+                                // Stripes behind, so the gear's hole shows what lies under it.
+                                gradient: Gradient {
+                                    orientation: Gradient.Horizontal
+                                    GradientStop { position: 0.0; color: Theme.marquee }
+                                    GradientStop { position: 0.49; color: Theme.marquee }
+                                    GradientStop { position: 0.5; color: Theme.red }
+                                    GradientStop { position: 1.0; color: Theme.red }
+                                }
+                                Icon { anchors.centerIn: parent; width: 28; height: 28; name: parent.modelData; color: Theme.inkOnMarquee }
+                            }
+                        }
+                    }
                 }
-            }
-
-            Card {
-                title: "NumberBox and TextBox"
-                GridLayout {
-                    columns: 3
-                    columnSpacing: 16
-                    rowSpacing: 10
-                    Caption { text: "" }
-                    Caption { text: "rest" }
-                    Caption { text: "focus" }
-                    Caption { text: "NumberBox" }
-                    NumberBox { from: 320; to: 16384; number: 1280 }
-                    NumberBox { objectName: "numberFocus"; from: 320; to: 16384; number: 720 }
-                    Caption { text: "TextBox" }
-                    TextBox { placeholderText: "Card name" }
-                    TextBox { objectName: "textFocus"; text: "Player 1" }
-                }
-            }
-
-            Card {
-                title: "ValueSlider"
-                Column {
-                    spacing: 4
-                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 0; format: v => v + "%" }
-                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 50; format: v => v + "%" }
-                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 100; format: v => v + "%" }
-                    ValueSlider { objectName: "sliderFocus"; from: 0; to: 0.9; stepSize: 0.01; value: 0.12; format: v => v.toFixed(2) }
+                Card {
+                    title: "Toggle"
+                    Row {
+                        spacing: 24
+                        Column { spacing: 6; Caption { text: "off" } Toggle { checked: false } }
+                        Column { spacing: 6; Caption { text: "on" } Toggle { checked: true } }
+                        Column { spacing: 6; Caption { text: "disabled off" } Toggle { checked: false; enabled: false } }
+                        Column { spacing: 6; Caption { text: "disabled on" } Toggle { checked: true; enabled: false } }
+                        Column { spacing: 6; Caption { text: "focus" } Toggle { objectName: "toggleFocus"; checked: true } }
+                        Column { spacing: 6; Caption { text: "60 × 40" } Toggle { width: 60; height: 40; text: "not shown" } }
+                    }
                 }
             }
         }
@@ -269,10 +257,38 @@ Rectangle {
                                     "1280 × 1024", "1366 × 768", "1440 × 900", "1600 × 900", "1680 × 1050", "1920 × 1080",
                                     "1920 × 1200", "2560 × 1080", "2560 × 1440", "3840 × 2160"]
                             currentIndex: 4
-                            Component.onCompleted: popup.open()
                         }
-                        Item { width: 1; height: 330 }
+                        Item { width: 1; height: 326 }
                     }
+                }
+            }
+
+            Card {
+                title: "NumberBox and TextBox"
+                GridLayout {
+                    columns: 3
+                    columnSpacing: 16
+                    rowSpacing: 10
+                    Caption { text: "" }
+                    Caption { text: "rest" }
+                    Caption { text: "focus" }
+                    Caption { text: "NumberBox" }
+                    NumberBox { from: 320; to: 16384; number: 1280 }
+                    NumberBox { objectName: "numberFocus"; from: 320; to: 16384; number: 720 }
+                    Caption { text: "TextBox" }
+                    TextBox { placeholderText: "Card name" }
+                    TextBox { objectName: "textFocus"; text: "Player 1" }
+                }
+            }
+
+            Card {
+                title: "ValueSlider"
+                Column {
+                    spacing: 4
+                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 0; format: v => v + "%" }
+                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 50; format: v => v + "%" }
+                    ValueSlider { from: 0; to: 100; stepSize: 1; value: 100; format: v => v + "%" }
+                    ValueSlider { objectName: "sliderFocus"; from: 0; to: 0.9; stepSize: 0.01; value: 0.12; format: v => v.toFixed(2) }
                 }
             }
 

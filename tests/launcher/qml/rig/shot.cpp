@@ -46,8 +46,8 @@ void keep_warning(const QString& text) {
   std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Waits until the window has drawn at least one frame and then none for kQuietMs.
-// False when it still draws after kSettleLimitMs.
+// Waits until the window has drawn no frame for kQuietMs (a window with nothing new to
+// draw draws none). False when it still draws after kSettleLimitMs.
 bool settle(QQuickWindow* window, const char* what) {
   int frames = 0;
   QElapsedTimer since_start, since_frame;
@@ -58,8 +58,7 @@ bool settle(QQuickWindow* window, const char* what) {
     since_frame.restart();
   });
   window->requestUpdate();
-  while ((frames == 0 || since_frame.elapsed() < kQuietMs) && since_start.elapsed() < kSettleLimitMs)
-    QTest::qWait(20);
+  while (since_frame.elapsed() < kQuietMs && since_start.elapsed() < kSettleLimitMs) QTest::qWait(20);
   QObject::disconnect(counter);
   const bool settled = since_start.elapsed() < kSettleLimitMs;
   std::printf("%s: %s after %lld ms, %d frames\n", what, settled ? "settled" : "still drawing", since_start.elapsed(),
@@ -67,8 +66,25 @@ bool settle(QQuickWindow* window, const char* what) {
   return settled;
 }
 
+// The item of that object name in the window's visual tree, whoever created it.
+QQuickItem* find_below(QQuickItem* item, const QString& name) {
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = find_below(child, name)) return found;
+  return nullptr;
+}
+
+// Where Tab would put the focus inside the item: the item itself, or the first item below
+// it that takes focus by Tab (the slider inside a row with its value).
+QQuickItem* tab_target(QQuickItem* item) {
+  if (item->activeFocusOnTab()) return item;
+  for (QQuickItem* child : item->childItems())
+    if (QQuickItem* found = tab_target(child)) return found;
+  return nullptr;
+}
+
 QQuickItem* find_item(QQuickWindow* window, const QString& name) {
-  QQuickItem* item = window->contentItem()->findChild<QQuickItem*>(name);
+  QQuickItem* item = find_below(window->contentItem(), name);
   if (!item) keep_warning("no item named " + name);
   return item;
 }
@@ -80,20 +96,13 @@ QRect area_of(QQuickItem* item, const QImage& picture) {
       .intersected(picture.rect());
 }
 
-// A document whose root is an item goes into a window of its own, on the launcher's
-// background colour.
-std::unique_ptr<QQuickWindow> window_for(QQmlEngine& engine, QQuickItem* item, QSize size) {
-  auto window = std::make_unique<QQuickWindow>();
-  QQmlComponent background(&engine);
-  background.setData("import QtQml\nimport Varnok.Launcher\nQtObject { property color value: Theme.asphalt }", QUrl());
-  std::unique_ptr<QObject> theme(background.create());
-  window->setColor(theme ? theme->property("value").value<QColor>() : QColor(Qt::black));
-  item->setParentItem(window->contentItem());
-  if (!size.isValid()) size = QSize(qCeil(item->implicitWidth()), qCeil(item->implicitHeight()));
-  if (size.isEmpty()) size = QSize(qCeil(item->width()), qCeil(item->height()));
-  item->setSize(size);
-  window->resize(size);
-  return window;
+// The launcher's background colour, from the module's Theme.
+QColor background_colour(QQmlEngine& engine) {
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Varnok.Launcher\nQtObject { property color value: Theme.asphalt }", QUrl());
+  std::unique_ptr<QObject> theme(component.create());
+  for (const QQmlError& error : component.errors()) keep_warning(error.toString());
+  return theme ? theme->property("value").value<QColor>() : QColor(Qt::black);
 }
 
 }  // namespace
@@ -144,21 +153,33 @@ int main(int argc, char** argv) {
   });
   const QUrl url = document.startsWith("qrc:") ? QUrl(document) : QUrl::fromLocalFile(QFileInfo(document).absoluteFilePath());
   QQmlComponent component(&engine, url);
-  std::unique_ptr<QObject> root(component.isReady() ? component.create() : nullptr);
+  // A root item goes into a window of its own, on the launcher's background, before its
+  // bindings run: laid out first at no width, wrapped texts in layouts could keep the
+  // heights of their narrow lines.
+  std::unique_ptr<QObject> root(component.isReady() ? component.beginCreate(engine.rootContext()) : nullptr);
+  std::unique_ptr<QQuickWindow> own_window;
+  auto* item = qobject_cast<QQuickItem*>(root.get());
+  if (item) {
+    own_window = std::make_unique<QQuickWindow>();
+    own_window->setColor(background_colour(engine));
+    item->setParentItem(own_window->contentItem());
+    if (size.isValid()) item->setSize(size);
+  }
+  if (root) component.completeCreate();
   for (const QQmlError& error : component.errors()) keep_warning(error.toString());
   if (!root) return 1;
 
-  std::unique_ptr<QQuickWindow> own_window;
-  QQuickWindow* window = qobject_cast<QQuickWindow*>(root.get());
-  if (window) {
-    if (size.isValid()) window->resize(size);
-  } else if (auto* item = qobject_cast<QQuickItem*>(root.get())) {
-    own_window = window_for(engine, item, size);
-    window = own_window.get();
-  } else {
+  QQuickWindow* window = item ? own_window.get() : qobject_cast<QQuickWindow*>(root.get());
+  if (!window) {
     keep_warning(document + " makes neither a window nor an item");
     return 1;
   }
+  if (item) {
+    if (!size.isValid()) size = QSize(qCeil(item->width()), qCeil(item->height()));
+    if (size.isEmpty()) size = QSize(qCeil(item->implicitWidth()), qCeil(item->implicitHeight()));
+    item->setSize(size);
+  }
+  if (size.isValid()) window->resize(size);
   window->show();
   if (!QTest::qWaitForWindowExposed(window)) keep_warning("the window did not show");
   std::printf("renderer: %s, window %dx%d\n",
@@ -185,7 +206,10 @@ int main(int argc, char** argv) {
     undo(item);
   };
   for (const QString& name : parser.values(focus_option))
-    lay_over(name, "focus", [](QQuickItem* item) { item->forceActiveFocus(Qt::TabFocusReason); },
+    lay_over(name, "focus", [](QQuickItem* item) {
+      QQuickItem* target = tab_target(item);
+      (target ? target : item)->forceActiveFocus(Qt::TabFocusReason);
+    },
              [&](QQuickItem*) { window->contentItem()->forceActiveFocus(Qt::OtherFocusReason); });
   for (const QString& name : parser.values(hover_option))
     lay_over(name, "hover", [&](QQuickItem* item) {
