@@ -1,10 +1,10 @@
 import QtQuick
 import QtTest
 import Varnok.Launcher
+import "../rig"
 
 // The game button against the controller's stand-in: what it says and offers in every
-// state of the game and of the launcher, what a click does, and how it looks. (A TestCase
-// is never drawn: the items under test go into the root around it.)
+// state of the game and of the launcher, what a click does, and how it looks.
 Item {
     id: root
     width: 400
@@ -16,9 +16,9 @@ Item {
     }
     SignalSpy { id: addImageSpy; signalName: "addImage" }
 
-    TestCase {
+    ScreenTestCase {
+        scene: root
         name: "GameButton"
-        when: windowShown
 
         function init() {
             Launcher.buildingId = ""
@@ -34,10 +34,6 @@ Item {
             return button
         }
 
-        // The colour drawn at (x, y) of the item, as "#rrggbb".
-        function colourAt(item, x, y) {
-            return grabImage(item).pixel(x, y).toString()
-        }
 
         function test_text_and_enabled_data() {
             return [

@@ -2,10 +2,10 @@ import QtQuick
 import QtQuick.Layouts
 import QtTest
 import Varnok.Launcher
+import "../rig"
 
 // The setting row and the section leave no room for what they do not show, and the
-// layout around them makes room for what they do. (A TestCase is never drawn: the items
-// under test go into the root around it.)
+// layout around them makes room for what they do.
 Item {
     id: root
     width: 600
@@ -47,9 +47,9 @@ Item {
         }
     }
 
-    TestCase {
+    ScreenTestCase {
+        scene: root
         name: "SettingRowAndSection"
-        when: windowShown
 
         function bottomOf(item) { return item.y + item.height }
 
