@@ -5,6 +5,7 @@
 #include <QQmlModuleRegistration>
 
 #include "launcher/app/look.h"
+#include "launcher/core/home.h"
 #include "launcher/core/launcher.h"
 #include "launcher_stand_in.h"
 
@@ -32,6 +33,17 @@ void register_module() {
 }  // namespace
 
 void use_real_objects(const RealObjects& objects) { chosen = objects; }
+
+std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& folder, QString* error) {
+  launcher::Home home;
+  std::string reason;
+  if (!launcher::load_home(folder, folder / "user", &home, &reason)) {
+    home.home = folder;
+    home.user = folder / "user";
+  }
+  if (error) *error = QString::fromStdString(reason);
+  return std::make_unique<launcher::Launcher>(std::move(home), QString::fromStdString(reason), QString());
+}
 
 void prepare_application() {
   launcher::set_look(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));

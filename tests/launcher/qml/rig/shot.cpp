@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "launcher/core/home.h"
 #include "launcher/core/launcher.h"
 #include "module.h"
 
@@ -137,11 +136,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<launcher::Launcher> controller;
   if (parser.isSet(home_option)) {
-    const std::filesystem::path folder = std::filesystem::absolute(parser.value(home_option).toStdString());
-    launcher::Home home;
-    std::string error;
-    if (!launcher::load_home(folder, folder / "user", &home, &error)) keep_warning(QString::fromStdString(error));
-    controller = std::make_unique<launcher::Launcher>(std::move(home), QString::fromStdString(error), QString());
+    QString error;
+    controller = screens_rig::real_launcher(std::filesystem::absolute(parser.value(home_option).toStdString()), &error);
+    if (!error.isEmpty()) keep_warning(error);
     screens_rig::use_real_objects({controller.get()});
   }
 
