@@ -1,13 +1,13 @@
-// The look every launcher window starts from: the control style, the two interface fonts
-// as the application font, and the link colour.
+// The application's name, fonts, link colour and control style.
 #pragma once
 
 #include <QGuiApplication>
 
 namespace launcher {
 
-// Sets the application's name and version, the "Basic" control style, the interface
-// fonts from the module's resources and the palette's link colour. Before any window.
-void set_look(QGuiApplication& app);
+// Sets what every screen takes for granted: the application's name and version, the
+// "Basic" control style, the two interface fonts (regular as the application font) and
+// the link colour.
+void apply_look(QGuiApplication& app);
 
 }  // namespace launcher

@@ -43,7 +43,7 @@ int run(int argc, char** argv, const QUrl& document) {
   // games, CMake and the compiler inherit it.
   qputenv("VARNOK_LAUNCHER", "1");
   QGuiApplication app(argc, argv);
-  set_look(app);
+  apply_look(app);
   const StartOptions options = parse_command_line();
 
   Session session(options, QCoreApplication::applicationDirPath(), QDir::tempPath());

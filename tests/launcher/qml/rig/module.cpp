@@ -46,7 +46,7 @@ std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& f
 }
 
 void prepare_application() {
-  launcher::set_look(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
+  launcher::apply_look(*qobject_cast<QGuiApplication*>(QCoreApplication::instance()));
 }
 
 void prepare_engine(QQmlEngine& engine) { engine.addImportPath("qrc:/qt/qml"); }
