@@ -14,7 +14,9 @@ ReadStatus read_file_if_present(const std::string& path, std::string* bytes, std
     return ReadStatus::kFailed;
   };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? ReadStatus::kMissing : fail(errno);
+  // ENOTDIR: a file stands where a folder of the path should be, so nothing can be
+  // at the path itself.
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::kMissing : fail(errno);
   std::string data;
   char buffer[64 * 1024];
   for (;;) {
