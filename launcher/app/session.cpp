@@ -44,8 +44,8 @@ Session::Session(const StartOptions& options, const QString& app_dir, const QStr
   for (int row = 0; row < rows.size(); ++row)
     if (rows[row].gameId == options_.game) launcher_->setCurrentIndex(row);
 
-  // UserData, Updater and News are created here: they reach the Launcher through its
-  // instance pointer.
+  // UserData, Updater and News reach the Launcher through its instance pointer.
+  user_data_ = std::make_unique<UserData>();
 
   if (options_.play) play_after_first_scan();
   connect_objects();
@@ -77,6 +77,10 @@ void Session::connect_objects() {
   // A starting game takes the input devices and may rewrite its settings: Controls
   // stops and GameSettings locks on gameStarting; on gameEnded Controls starts again,
   // GameSettings unlocks and UserData refreshes.
+  QObject::connect(launcher, &Launcher::gameEnded, launcher, [user_data = user_data_.get()] {
+    // The game may have written cards, game data and its log.
+    user_data->refresh();
+  });
   QObject::connect(launcher, &Launcher::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   QObject::connect(launcher->games(), &GameList::dataChanged, launcher->games(),

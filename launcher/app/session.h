@@ -12,6 +12,7 @@
 
 #include "launcher/app/options.h"
 #include "launcher/core/launcher.h"
+#include "launcher/userdata/user_data.h"
 
 namespace launcher {
 
@@ -51,6 +52,7 @@ class Session {
   // The objects the window reaches, in creation order; each lives from here to the end.
   // After the Launcher come GameSettings, Controls, UserData, Updater and News.
   std::unique_ptr<Launcher> launcher_;
+  std::unique_ptr<UserData> user_data_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   std::unique_ptr<QObject> root_;
   QStringList qml_warnings_;
