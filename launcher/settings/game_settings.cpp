@@ -7,6 +7,7 @@
 
 #include "launcher/settings/settings_file.h"
 #include "launcher/settings/webcams.h"
+#include "os/utf8.h"
 
 namespace launcher {
 namespace {
@@ -16,8 +17,8 @@ enum class Kept { kYes, kNothingThere, kNo };
 // Keeps a file that could not be used beside it as <path>.bad, replacing an older
 // one: moved when it can be, else copied, so that it can still be repaired.
 Kept keep_as_bad(const std::string& path, std::string* error) {
-  const std::filesystem::path from(path);
-  const std::filesystem::path to(path + ".bad");
+  const std::filesystem::path from = os::utf8_path(path);
+  const std::filesystem::path to = os::utf8_path(path + ".bad");
   std::error_code code;
   std::filesystem::rename(from, to, code);
   if (!code) return Kept::kYes;

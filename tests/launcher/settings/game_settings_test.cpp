@@ -1,6 +1,5 @@
 #include "launcher/settings/game_settings.h"
 
-#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,39 +14,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "support/file_writes.h"
+
 using launcher::GameSettings;
+using testing_support::FileWrites;
 
 namespace {
-
-// Counts the times a file is replaced whole by a rename onto it (how every save of
-// these files ends), as the folder's change notifications report them.
-class FileWrites {
- public:
-  FileWrites(const QString& folder, const QString& name)
-      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(name.toStdString()) {
-    inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_MOVED_TO);
-  }
-  ~FileWrites() { ::close(fd_); }
-
-  // The writes since the last call.
-  int take() {
-    int count = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      ssize_t got = ::read(fd_, buffer, sizeof buffer);
-      if (got <= 0) return count;
-      for (char* at = buffer; at < buffer + got;) {
-        auto* event = reinterpret_cast<inotify_event*>(at);
-        if (event->len && name_ == event->name) ++count;
-        at += sizeof(inotify_event) + event->len;
-      }
-    }
-  }
-
- private:
-  int fd_;
-  std::string name_;
-};
 
 QByteArray read_all(const QString& path) {
   QFile file(path);
@@ -110,7 +82,7 @@ class GameSettingsTest : public QObject {
     GameSettings settings(path());
     QCOMPARE(GameSettings::instance, &settings);
     QVERIFY(!QFile::exists(path()));  // created at the first change only
-    FileWrites writes(dir_.path(), "settings.toml");
+    FileWrites writes(dir_.path().toStdString(), "settings.toml");
     QSignalSpy changed(&settings, &GameSettings::changed);
     for (const PropertyCase& c : property_cases()) {
       QVERIFY(settings.setProperty(c.property, c.value));
@@ -139,7 +111,7 @@ class GameSettingsTest : public QObject {
     GameSettings settings(path());
     settings.setVolume(50);
     const QByteArray before = read_all(path());
-    FileWrites writes(dir_.path(), "settings.toml");
+    FileWrites writes(dir_.path().toStdString(), "settings.toml");
     QStringList signals_seen;
     connect(&settings, &GameSettings::changed, this, [&] { signals_seen << "changed"; });
     connect(&settings, &GameSettings::lockedChanged, this, [&] { signals_seen << "lockedChanged"; });
@@ -179,7 +151,7 @@ class GameSettingsTest : public QObject {
     QVERIFY2(settings.error().startsWith(path() + ": line 3: "), qPrintable(settings.error()));
     QCOMPARE(settings.fullscreen(), false);
 
-    FileWrites writes(dir_.path(), "settings.toml");
+    FileWrites writes(dir_.path().toStdString(), "settings.toml");
     QSignalSpy changed(&settings, &GameSettings::changed);
     settings.setVolume(10);
     QCOMPARE(changed.count(), 1);
