@@ -79,18 +79,6 @@ bool refuse(std::string* error, const std::filesystem::path& file, const std::st
   return false;
 }
 
-}  // namespace
-
-bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
-  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
-  if (!plain_component(game.executable))
-    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
-                               "without a slash or backslash)");
-  return true;
-}
-
-namespace {
-
 bool check_manifest(const Package& p, const std::filesystem::path& file, std::string* error) {
   if ((!p.toolchain_url.empty() || !p.toolchain_dir.empty()) && !plain_component(p.toolchain_dir))
     return refuse(error, file, "[toolchain] dir must be one folder name (not empty, \".\" or \"..\", "
@@ -109,6 +97,14 @@ bool valid_game_id(const std::string& id) {
   if (id.size() != 6) return false;
   for (unsigned char c : id)
     if (c > 0x7F || !std::isalnum(c)) return false;
+  return true;
+}
+
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
+  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
+  if (!plain_component(game.executable))
+    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
+                               "without a slash or backslash)");
   return true;
 }
 
