@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QVariantMap>
 
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
 #include "launcher/settings/game_settings.h"
 #include "launcher/userdata/cards.h"
@@ -134,6 +135,7 @@ void UserData::restoreBackup(const QString& name) {
   // The restore replaced settings.toml, controls.toml and launcher.toml: everything
   // that holds them in memory reads them again, or its next save would undo the restore.
   GameSettings::instance->reload();
+  Controls::instance->reload();
   Launcher::instance->reload_prefs();
   Launcher::instance->refresh();
 }

@@ -13,12 +13,14 @@
 #include <sstream>
 #include <string>
 
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
 #include "launcher/core/prefs.h"
 #include "launcher/settings/game_settings.h"
 #include "os/file_lock.h"
 
 namespace fs = std::filesystem;
+using launcher::Controls;
 using launcher::GameSettings;
 using launcher::Launcher;
 using launcher::UserData;
@@ -49,8 +51,8 @@ launcher::HomeGame game(const std::string& id) {
 
 }  // namespace
 
-// A launcher over a home of two games with a temporary user folder, its game settings,
-// and the user data object, as the start-up makes them.
+// A launcher over a home of two games with a temporary user folder, its game settings
+// and controls, and the user data object, as the start-up makes them.
 class UserDataTest : public QObject {
   Q_OBJECT
 
@@ -73,6 +75,7 @@ class UserDataTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   std::unique_ptr<Launcher> launcher_;
   std::unique_ptr<GameSettings> settings_;
+  std::unique_ptr<Controls> controls_;
   std::unique_ptr<UserData> data_;
   std::unique_ptr<QSignalSpy> messages_;
 
@@ -88,6 +91,7 @@ class UserDataTest : public QObject {
     fs::create_directories(user());
     launcher_ = std::make_unique<Launcher>(home, QString(), qtext(user() / "launcher.toml"));
     settings_ = std::make_unique<GameSettings>(qtext(user() / "settings.toml"));
+    controls_ = std::make_unique<Controls>(qtext(user() / "controls.toml"));
     messages_ = std::make_unique<QSignalSpy>(launcher_.get(), &Launcher::message);
     data_ = std::make_unique<UserData>();
     QTRY_VERIFY(!launcher_->checking());
@@ -96,6 +100,7 @@ class UserDataTest : public QObject {
   void cleanup() {
     data_.reset();
     messages_.reset();
+    controls_.reset();
     settings_.reset();
     launcher_.reset();
     dir_.reset();
@@ -212,10 +217,12 @@ class UserDataTest : public QObject {
     QCOMPARE(data_->backups().size(), 1);
   }
 
-  // A restore replaces settings.toml and launcher.toml on disk: the objects that hold
-  // them must read them again, or their next save writes the old values back.
+  // A restore replaces settings.toml, controls.toml and launcher.toml on disk: the
+  // objects that hold them must read them again, or their next save writes the old
+  // values back.
   void restoreBringsBackTheSettingsInForce() {
     settings_->setCard("Saved card");
+    controls_->setBackgroundInput(true);
     launcher_->setOnLaunch(Launcher::Close);
     write_file(cards() / "Card 1.bin", "one");
     data_->backUp();
@@ -223,12 +230,14 @@ class UserDataTest : public QObject {
     QCOMPARE(messages(), QStringList{"ok: Backed up as " + backup + "."});
 
     settings_->setCard("Later card");
+    controls_->setBackgroundInput(false);
     launcher_->setOnLaunch(Launcher::Minimize);
     fs::remove(cards() / "Card 1.bin");
     data_->restoreBackup(backup);
     QCOMPARE(messages(), QStringList{"ok: Restored " + backup +
                                      " (Previous files backed up automatically)."});
     QCOMPARE(settings_->card(), QString("Saved card"));
+    QVERIFY(controls_->backgroundInput());
     QCOMPARE(launcher_->onLaunch(), int(Launcher::Close));
     launcher_->save_prefs();
     launcher::LauncherPrefs prefs;
@@ -261,5 +270,5 @@ class UserDataTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(UserDataTest)
+QTEST_MAIN(UserDataTest)
 #include "user_data_test.moc"
