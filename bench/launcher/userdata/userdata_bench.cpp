@@ -1,8 +1,8 @@
 // The user's data at scale. A backup of a user folder of 2,000 files and 500 MB, beside
 // `cp -a` of the same folder in the same run (best of three rounds each, alternating);
-// and the listing of 100 backups of 1,000 files each: walked for their sizes, and again
-// with the sizes remembered. The folders are made in a fresh temporary folder and
-// removed at the end.
+// and UserData.refresh over 100 backups of 1,000 files each: the first refresh, which
+// walks every backup for its size, and the later ones, which remember the sizes. The
+// folders are made in a fresh temporary folder and removed at the end.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
+
+#include "launcher/core/launcher.h"
 #include "launcher/userdata/backups.h"
+#include "launcher/userdata/user_data.h"
 
 extern char** environ;
 
@@ -54,12 +58,22 @@ void make_user_folder(const fs::path& user) {
   }
 }
 
-bool run_cp(const fs::path& from, const fs::path& to) {
-  const char* argv[] = {"/bin/cp", "-a", from.c_str(), to.c_str(), nullptr};
+bool run(const char* const* argv) {
   pid_t pid = 0;
   if (::posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
   int status = 0;
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool run_cp(const fs::path& from, const fs::path& to) {
+  const char* argv[] = {"/bin/cp", "-a", from.c_str(), to.c_str(), nullptr};
+  return run(argv);
+}
+
+// du adds up the same sizes the same way: the reference for a walk of every file.
+bool run_du(const fs::path& folder) {
+  const char* argv[] = {"/bin/sh", "-c", "exec /usr/bin/du -sb \"$0\" >/dev/null", folder.c_str(), nullptr};
+  return run(argv);
 }
 
 void backup_versus_cp(const fs::path& root) {
@@ -87,6 +101,9 @@ void backup_versus_cp(const fs::path& root) {
       return;
     }
     best_backup = std::min(best_backup, since(start));
+    const std::uint64_t copied = launcher::list_backups(user).at(0).size;
+    if (copied < kBigFiles * kBigFileBytes) std::printf("the backup holds only %llu bytes\n",
+                                                        static_cast<unsigned long long>(copied));
     fs::remove_all(user / "backups");
     ::sync();
   }
@@ -111,31 +128,40 @@ void listing(const fs::path& root) {
     }
   }
   auto start = std::chrono::steady_clock::now();
-  std::vector<launcher::Backup> walked = launcher::list_backups(user);
+  const std::vector<launcher::Backup> walked = launcher::list_backups(user);
   const double walk = since(start);
+  start = std::chrono::steady_clock::now();
+  const bool du_ok = run_du(user / "backups");
+  const double du = since(start);
 
-  launcher::BackupSizes sizes;
-  launcher::list_backups(user, &sizes);
-  double remembered = 1e9;
-  std::vector<launcher::Backup> listed;
-  for (int round = 0; round < 10; ++round) {
+  launcher::Home home;
+  home.user = user;
+  home.games.emplace_back();
+  home.games.back().info.id = "GZXE01";
+  launcher::Launcher controller(home, QString(), QString());
+  start = std::chrono::steady_clock::now();
+  launcher::UserData data;  // refreshes once
+  const double first = since(start);
+  std::vector<double> later;
+  for (int round = 0; round < 20; ++round) {
     start = std::chrono::steady_clock::now();
-    listed = launcher::list_backups(user, &sizes);
-    remembered = std::min(remembered, since(start));
+    data.refresh();
+    later.push_back(since(start));
   }
-  const bool same = listed.size() == walked.size() &&
-                    std::equal(listed.begin(), listed.end(), walked.begin(), [](auto& a, auto& b) {
-                      return a.name == b.name && a.size == b.size;
-                    });
+  std::sort(later.begin(), later.end());
+  const bool same = data.backups().size() == static_cast<qsizetype>(walked.size());
   std::printf("%-34s %8.2f ms\n", "list_backups, walking every file", walk * 1e3);
-  std::printf("%-34s %8.2f ms%s\n", "list_backups, sizes remembered", remembered * 1e3,
-              same ? "" : "  (SIZES DIFFER)");
+  if (du_ok) std::printf("%-34s %8.2f ms\n", "du -sb of the same backups", du * 1e3);
+  std::printf("%-34s %8.2f ms\n", "UserData, first refresh", first * 1e3);
+  std::printf("%-34s %8.2f ms (median of 20, worst %.2f ms)%s\n", "UserData.refresh", later[10] * 1e3,
+              later.back() * 1e3, same ? "" : "  (BACKUPS MISSING)");
   fs::remove_all(user);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   char pattern[] = "/tmp/varnok-userdata-bench-XXXXXX";
   if (!::mkdtemp(pattern)) return 1;
   const fs::path root = pattern;
