@@ -37,6 +37,7 @@ class Session {
   void remember_window_size();
 
   Launcher* launcher() const { return launcher_.get(); }
+  UserData* user_data() const { return user_data_.get(); }
   QQmlApplicationEngine* engine() const { return engine_.get(); }
   QObject* root() const { return root_.get(); }
   QQuickWindow* window() const { return window_; }
