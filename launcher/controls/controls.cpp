@@ -19,6 +19,9 @@ namespace launcher {
 
 Controls::Controls(const QString& path, QObject* parent) : QObject(parent), path_(path) {
   instance = this;
+  // Precise: a coarse timer may stretch the period by 5 %, and a capture should react
+  // within one period.
+  timer_.setTimerType(Qt::PreciseTimer);
   timer_.setInterval(kPollMs);
   connect(&timer_, &QTimer::timeout, this, &Controls::poll);
   startInput();
