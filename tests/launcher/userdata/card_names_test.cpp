@@ -12,9 +12,9 @@ struct NameCase {
   bool file_ok;  // as a name found on disk
 };
 
-std::string repeat(const std::string& piece, int times) {
+std::string repeat(const std::string& unit, int times) {
   std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
+  for (int i = 0; i < times; ++i) text += unit;
   return text;
 }
 
