@@ -1,11 +1,12 @@
 // What the controls page's input polling costs while the launcher sits idle, and how
 // fast a capture reacts.
 //
-// Cost: the process's CPU time (every thread, SDL's included) over a stretch of idle
-// event loop, as a share of one core: first a reference loop with a timer of the same
-// period that does nothing, then the Controls object with a virtual gamepad and a
-// virtual wheel attached and no capture running. Then the poll's SDL work alone (one
-// drain of the empty queue), timed on its thread without the event loop's wake-ups.
+// Cost, as a share of one core over a stretch of idle event loop: first a reference
+// loop woken by a timer of the same period that does nothing, then the Controls object
+// with a virtual gamepad and a virtual wheel attached and no capture running. For each,
+// the process's CPU time (every thread, SDL's included, and the event loop's wake-ups)
+// and the CPU time spent inside the timer's handler (for Controls: the poll itself, at
+// its real pace). Then one drain of SDL's empty queue in a tight loop.
 //
 // Reaction: a capture on the wheel's gas; an axis moves at a random moment of the poll
 // period; measured is the time until the poll sees the input (it binds in the same
@@ -44,16 +45,6 @@ void run_loop_for(int ms) {
   loop.exec();
 }
 
-// Runs the event loop for `seconds` and gives the CPU it took, in percent of one core.
-double idle_cost(int seconds) {
-  QElapsedTimer wall;
-  const double cpu_before = cpu_seconds();
-  wall.start();
-  run_loop_for(seconds * 1000);
-  const double cpu = cpu_seconds() - cpu_before;
-  return 100.0 * cpu / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
-}
-
 SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
   SDL_VirtualJoystickDesc desc;
   SDL_INIT_INTERFACE(&desc);
@@ -63,6 +54,47 @@ SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
   desc.nhats = 1;
   desc.name = name;
   return SDL_AttachVirtualJoystick(&desc);
+}
+
+// Adds up the thread CPU time spent handling the timer events of `period` ms timers.
+class TimedApplication : public QCoreApplication {
+ public:
+  TimedApplication(int& argc, char** argv, int period) : QCoreApplication(argc, argv), period_(period) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    auto* timer = event->type() == QEvent::Timer ? qobject_cast<QTimer*>(receiver) : nullptr;
+    if (!timer || timer->interval() != period_) return QCoreApplication::notify(receiver, event);
+    const double before = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+    const bool result = QCoreApplication::notify(receiver, event);
+    handler_seconds += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    ++handled;
+    return result;
+  }
+
+  double handler_seconds = 0;
+  long handled = 0;
+
+ private:
+  int period_;
+};
+
+struct Cost {
+  double process_percent;
+  double handler_percent;
+  long ticks;
+};
+
+// Runs the event loop for `seconds`: the CPU it took, and the CPU inside the timer's
+// handler, in percent of one core.
+Cost idle_cost(TimedApplication& app, int seconds) {
+  QElapsedTimer wall;
+  app.handler_seconds = 0;
+  app.handled = 0;
+  const double cpu_before = cpu_seconds();
+  wall.start();
+  run_loop_for(seconds * 1000);
+  const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+  return {100.0 * (cpu_seconds() - cpu_before) / elapsed, 100.0 * app.handler_seconds / elapsed, app.handled};
 }
 
 qint64 g_seen_ns = -1;
@@ -84,31 +116,34 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  TimedApplication app(argc, argv, launcher::Controls::kPollMs);
   const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   QTemporaryDir dir;
 
   // The reference: an event loop woken at the same period, doing nothing.
-  double reference = 0;
+  Cost reference{};
   {
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(launcher::Controls::kPollMs);
     QObject::connect(&tick, &QTimer::timeout, [] {});
     tick.start();
-    reference = idle_cost(seconds);
+    reference = idle_cost(app, seconds);
   }
 
   launcher::Controls controls(QDir(dir.path()).filePath("controls.toml"));
   attach(SDL_JOYSTICK_TYPE_GAMEPAD, "Virtual Pad");
   const SDL_JoystickID wheel = attach(SDL_JOYSTICK_TYPE_WHEEL, "Virtual Wheel");
   while (controls.connected().size() < 2) run_loop_for(16);
-  const double polling = idle_cost(seconds);
+  const Cost polling = idle_cost(app, seconds);
 
-  std::printf("idle event loop, %d ms timer (reference): %.3f %% of one core over %d s\n", launcher::Controls::kPollMs,
-              reference, seconds);
-  std::printf("Controls polling, 2 virtual controllers:   %.3f %% of one core over %d s (%.3f %% above the reference)\n",
-              polling, seconds, polling - reference);
+  std::printf("over %d s, in %% of one core:           process   inside the timer's handler   wake-ups\n", seconds);
+  std::printf("idle event loop, %d ms timer (reference)  %6.3f   %6.3f                       %ld\n",
+              launcher::Controls::kPollMs, reference.process_percent, reference.handler_percent, reference.ticks);
+  std::printf("Controls polling, 2 virtual controllers   %6.3f   %6.3f                       %ld\n",
+              polling.process_percent, polling.handler_percent, polling.ticks);
+  std::printf("the polling's own work: %.3f %% of one core; the whole process above the reference: %.3f %%\n",
+              polling.handler_percent - reference.handler_percent, polling.process_percent - reference.process_percent);
 
   // The poll's own work with nothing to report: draining SDL's empty queue, which pumps
   // the joystick drivers. Measured on this thread alone, the event loop left out.

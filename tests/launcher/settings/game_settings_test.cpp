@@ -213,9 +213,15 @@ class GameSettingsTest : public QObject {
     const QString file = shared.filePath("settings.toml");
     write_all(file, "broken = = 1\n");
 
+    const QStringList as_other_user = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                       QCoreApplication::applicationFilePath()};
+    QProcess probe;
+    probe.start(setpriv, as_other_user + QStringList{"--probe"});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+      QSKIP("this test program cannot be run by another user from where it lies");
+    }
     QProcess child;
-    child.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups",
-                          QCoreApplication::applicationFilePath(), "--reset", file});
+    child.start(setpriv, as_other_user + QStringList{"--reset", file});
     QVERIFY(child.waitForFinished(30000));
     QCOMPARE(child.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split('\n');
@@ -267,6 +273,7 @@ class GameSettingsTest : public QObject {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   // The child of resetCopiesTheBrokenFileWhenItCannotBeMoved, run as another user.
+  if (argc == 2 && QByteArray(argv[1]) == "--probe") return 0;
   if (argc == 3 && QByteArray(argv[1]) == "--reset") {
     GameSettings settings(QString::fromLocal8Bit(argv[2]));
     settings.resetToDefaults();
