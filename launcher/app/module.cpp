@@ -9,6 +9,7 @@
 #include "launcher/core/game_list.h"
 #include "launcher/core/launcher.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/userdata/user_data.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ void qml_register_types_Varnok_Launcher() {
   qRegisterMetaType<launcher::Launcher::State>();
   qRegisterMetaType<launcher::Launcher::DumpState>();
   qRegisterMetaType<launcher::Launcher::LaunchAction>();
+
+  qmlRegisterSingletonType<launcher::UserData>(kUri, 1, 0, "UserData", [](QQmlEngine*, QJSEngine*) -> QObject* {
+    return new launcher::UserData;
+  });
+  qRegisterMetaType<launcher::UserData*>();
 
   qmlRegisterModule(kUri, 1, 0);
 }

@@ -45,8 +45,8 @@ Session::Session(const StartOptions& options, const QString& app_dir, const QStr
   for (int row = 0; row < rows.size(); ++row)
     if (rows[row].gameId == options_.game) launcher_->setCurrentIndex(row);
 
-  // UserData, Updater and News are created here: they reach the Launcher through its
-  // instance pointer.
+  // UserData, Updater and News reach the Launcher through its instance pointer.
+  user_data_ = std::make_unique<UserData>();
 
   if (options_.play) play_after_first_scan();
   connect_objects();
@@ -80,13 +80,16 @@ void Session::connect_objects() {
   // GameSettings unlocks and UserData refreshes.
   GameSettings* settings = game_settings_.get();
   Controls* controls = controls_.get();
+  UserData* user_data = user_data_.get();
   QObject::connect(launcher, &Launcher::gameStarting, launcher, [settings, controls] {
     controls->stop();
     settings->setLocked(true);
   });
-  QObject::connect(launcher, &Launcher::gameEnded, launcher, [settings, controls] {
+  QObject::connect(launcher, &Launcher::gameEnded, launcher, [settings, controls, user_data] {
     controls->start();
     settings->setLocked(false);
+    // The game may have written cards, game data and its log.
+    user_data->refresh();
   });
   QObject::connect(launcher, &Launcher::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
