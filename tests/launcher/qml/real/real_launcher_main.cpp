@@ -1,11 +1,14 @@
-// Qt Quick tests over the real controller, in a package home of one game that has no
-// disc image: what the screens see of it needs no stand-in.
+// Qt Quick tests over the real objects, in a package home of one game that has no disc
+// image, with a settings file of the test's own: what the screens see of them needs no
+// stand-in.
 #include <QTemporaryDir>
 
 #include <fstream>
 #include <memory>
 
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
+#include "launcher/settings/game_settings.h"
 #include "module.h"
 #include "quick_tests.h"
 
@@ -25,13 +28,20 @@ class RealLauncher : public QObject {
     write_file(root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1']\n");
     write_file(root / "sdk" / "games" / "tl1" / "game.toml",
                "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
+    write_file(root / "user" / "settings.toml", "[video]\nwindow_width = 1600\n");
     launcher_ = screens_rig::real_launcher(root, nullptr);
-    screens_rig::use_real_objects({launcher_.get()});
+    const QString user = QString::fromStdString((root / "user").string());
+    settings_ = std::make_unique<launcher::GameSettings>(user + "/settings.toml");
+    controls_ = std::make_unique<launcher::Controls>(user + "/controls.toml");
+    screens_rig::use_real_objects({launcher_.get(), settings_.get(), controls_.get(), true});
   }
 
  private:
   QTemporaryDir home_;
+  // Made in the launcher's order, destroyed in the reverse one.
   std::unique_ptr<launcher::Launcher> launcher_;
+  std::unique_ptr<launcher::GameSettings> settings_;
+  std::unique_ptr<launcher::Controls> controls_;
 };
 
 }  // namespace

@@ -5,8 +5,11 @@
 #include <QQmlModuleRegistration>
 
 #include "launcher/app/look.h"
+#include "launcher/controls/controls.h"
 #include "launcher/core/home.h"
 #include "launcher/core/launcher.h"
+#include "launcher/settings/game_settings.h"
+#include "launcher/userdata/user_data.h"
 #include "launcher_stand_in.h"
 
 namespace screens_rig {
@@ -27,6 +30,13 @@ void register_module() {
       return new LauncherStandIn;
     });
   }
+  if (chosen.game_settings)
+    qmlRegisterSingletonType<launcher::GameSettings>(kUri, 1, 0, "GameSettings", &launcher::GameSettings::create);
+  if (chosen.controls) qmlRegisterSingletonType<launcher::Controls>(kUri, 1, 0, "Controls", &launcher::Controls::create);
+  if (chosen.user_data)
+    qmlRegisterSingletonType<launcher::UserData>(kUri, 1, 0, "UserData", [](QQmlEngine*, QJSEngine*) -> QObject* {
+      return new launcher::UserData;
+    });
   qmlRegisterModule(kUri, 1, 0);
 }
 

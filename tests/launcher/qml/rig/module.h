@@ -11,14 +11,23 @@
 class QQmlEngine;
 
 namespace launcher {
+class Controls;
+class GameSettings;
 class Launcher;
-}
+}  // namespace launcher
 
 namespace screens_rig {
 
-// The real objects a test program shows; a null one is replaced by its stand-in.
+// The real objects a test program shows. Without a real controller the screens see its
+// stand-in. The others have no stand-in yet: a document that names one the program does
+// not give fails to load.
 struct RealObjects {
   launcher::Launcher* launcher = nullptr;
+  launcher::GameSettings* game_settings = nullptr;
+  launcher::Controls* controls = nullptr;
+  // Each engine makes a UserData of its own, as the launcher's does; it reaches the real
+  // controller, which the program must have made.
+  bool user_data = false;
 };
 
 // Chooses the objects; call it before the first engine imports the module.
