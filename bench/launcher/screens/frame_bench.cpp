@@ -90,7 +90,9 @@ double at(const std::vector<double>& sorted, double share) {
   return sorted[std::min(sorted.size() - 1, size_t(share * sorted.size()))];
 }
 
-void report(const char* what, const FrameClock::Frames& frames, double seconds) {
+// `cpu` is the processor time of every thread of the process over the same time: with
+// Mesa's rasteriser threads it is what a frame costs, however busy the machine is.
+void report(const char* what, const FrameClock::Frames& frames, double seconds, double cpu) {
   const std::vector<double>& intervals = frames.intervals;
   if (intervals.empty()) {
     std::printf("  %-34s no frames\n", what);
@@ -98,9 +100,10 @@ void report(const char* what, const FrameClock::Frames& frames, double seconds) 
   }
   const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 1000.0 / 60; });
   std::printf("  %-34s %5.1f frames/s; between frames: median %5.2f ms, 95%% %5.2f, 99%% %5.2f, max %6.2f, %ld of %zu "
-              "over 16.7 ms; drawing a frame: median %5.2f ms, 95%% %5.2f\n",
+              "over 16.7 ms; drawing a frame: median %5.2f ms, 95%% %5.2f; processor time per frame %5.2f ms\n",
               what, (intervals.size() + 1) / seconds, at(intervals, 0.5), at(intervals, 0.95), at(intervals, 0.99),
-              intervals.back(), long(slow), intervals.size(), at(frames.costs, 0.5), at(frames.costs, 0.95));
+              intervals.back(), long(slow), intervals.size(), at(frames.costs, 0.5), at(frames.costs, 0.95),
+              1000 * cpu / (intervals.size() + 1));
 }
 
 // Runs the event loop for a while without polling it, so the wait costs no processor time.
@@ -170,9 +173,10 @@ int main(int argc, char** argv) {
         window.contentItem()));
     wait_ms(500);
     frames.start();
+    const double before = cpu_seconds();
     wait_ms(int(seconds * 1000));
     std::printf("animating:\n");
-    report("one moving rectangle (reference)", frames.stop(), seconds);
+    report("one moving rectangle (reference)", frames.stop(), seconds, cpu_seconds() - before);
   }
 
   QQmlComponent gallery_component(&engine, QUrl::fromLocalFile(GALLERY));
@@ -220,8 +224,9 @@ int main(int argc, char** argv) {
   toaster.start(700);
   drag.start(8);
   frames.start();
+  const double moving_before = cpu_seconds();
   wait_ms(int(seconds * 1000));
-  report("the gallery, everything moving", frames.stop(), seconds);
+  report("the gallery, everything moving", frames.stop(), seconds, cpu_seconds() - moving_before);
   flip.stop();
   toaster.stop();
   drag.stop();
