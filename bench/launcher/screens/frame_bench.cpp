@@ -4,7 +4,7 @@
 // the renderer can do. Then the still gallery: frames drawn, processor time, and every
 // timer or animation still running (none should be).
 //
-//   xvfb-run -a -s "-screen 0 1920x1600x24" build/bench/launcher/screens/screens_frame_bench [SECONDS]
+//   xvfb-run -a -s "-screen 0 1920x1600x24" build/bench/launcher/screens/screens_frame_bench [SECONDS [WxH]]
 //
 // Under xvfb-run it measures OpenGL through Mesa; with QT_QPA_PLATFORM=offscreen the
 // software scene graph.
@@ -154,7 +154,11 @@ int main(int argc, char** argv) {
   QQmlEngine engine;
   screens_rig::prepare_engine(engine);
   QQuickWindow window;
-  window.resize(1680, 1440);
+  // The gallery's own size, or another: at the launcher's first size, 1280x760, the
+  // gallery's top left shows.
+  int width = 1680, height = 1440;
+  if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
+  window.resize(width, height);
   FrameClock frames(&window);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
