@@ -161,6 +161,50 @@ TEST(RunProcess, TimeLimitStopsChildAndGrandchild) {
   }
 }
 
+// Waits until the file holds a pid and returns it; 0 when it never does.
+pid_t wait_for_pid(const std::filesystem::path& file) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = read_text(file);
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stoi(text));
+    std::this_thread::sleep_for(10ms);
+  }
+  return 0;
+}
+
+TEST(RunProcess, AStopRequestEndsTheChildAndEverythingItStarted) {
+  TempDir dir;
+  const std::string pid_file = (dir / "grandchild.pid").string();
+  struct Case {
+    std::string name;
+    std::string script;
+  } const kCases[] = {
+      {"ends on SIGTERM", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; wait"},
+      // deaf to SIGTERM, and so is what it started: SIGKILL follows
+      {"ignores SIGTERM", "trap '' TERM; sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; "
+                          "while :; do sleep 1; done"},
+  };
+  for (const Case& c : kCases) {
+    std::filesystem::remove(pid_file);
+    std::atomic<bool> stop{false};
+    ProcessResult result;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread runner([&] { result = run_process({"/bin/sh", "-c", c.script, "sh", pid_file}, "", 0ms, &stop); });
+    const pid_t grandchild = wait_for_pid(pid_file);
+    stop = true;
+    runner.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+    EXPECT_EQ(result.exit_code, -1) << c.name;
+    EXPECT_EQ(result.output, "started\n/bin/sh was stopped") << c.name;
+    ASSERT_NE(grandchild, 0) << c.name;
+    EXPECT_TRUE(process_gone(grandchild)) << c.name;
+  }
+  // A stop flag that stays clear changes nothing.
+  std::atomic<bool> never{false};
+  const ProcessResult quick = run_process({"/bin/sh", "-c", "echo done; exit 3"}, "", 0ms, &never);
+  EXPECT_EQ(quick.exit_code, 3);
+  EXPECT_EQ(quick.output, "done\n");
+}
+
 TEST(RunProcess, TimeLimitLeavesQuickChildrenAlone) {
   const ProcessResult result = run_process({"/bin/sh", "-c", "sleep 0.2; echo done; exit 3"}, "", 20s);
   EXPECT_EQ(result.exit_code, 3);
@@ -268,6 +312,35 @@ TEST(RunParallel, OutcomeOfTheWholeRun) {
     EXPECT_EQ(ok, c.ok) << c.name;
     EXPECT_EQ(calls, c.calls) << c.name;
   }
+}
+
+TEST(RunParallel, AStopRequestEndsRunningJobsAndStartsNoMore) {
+  TempDir dir;
+  std::vector<std::vector<std::string>> jobs;
+  for (int i = 0; i < 4; ++i)
+    jobs.push_back({"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep 60", "sh", (dir / std::to_string(i)).string()});
+  std::atomic<bool> stop{false};
+  std::vector<std::size_t> reported;
+  bool ok = true;
+  std::thread runner([&] {
+    ok = run_parallel(
+        jobs, 2,
+        [&](std::size_t index, const ProcessResult& result) {
+          EXPECT_EQ(result.exit_code, -1);
+          reported.push_back(index);
+          return true;
+        },
+        &stop);
+  });
+  const pid_t first = wait_for_pid(dir / "0"), second = wait_for_pid(dir / "1");
+  stop = true;
+  runner.join();
+  EXPECT_FALSE(ok);
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(process_gone(first));
+  EXPECT_TRUE(process_gone(second));
+  EXPECT_FALSE(std::filesystem::exists(dir / "2"));
 }
 
 TEST(RunParallel, CallbackRunsOneAtATime) {
