@@ -35,14 +35,13 @@ bool fail(std::string* error, const std::string& text) {
 bool cancelled(const BuildOptions& options) { return options.cancel && options.cancel->load(); }
 
 // A compiler or linker that runs out of disk space says so somewhere in its output, in
-// its own words around it; the user gets one sentence with the file it was writing ("" when
-// the output holds no such report).
+// its own words around it; the user gets one sentence that says what was being made.
+// "" when the output holds no such report.
 constexpr const char* kNoSpace = "No space left on device";
 
-std::string no_space_failure(const std::string& step, const std::string& output_file, const std::string& output) {
-  if (output.find(kNoSpace) != std::string::npos)
-    return step + " failed: cannot write " + output_file + ": " + kNoSpace + " (free some space and build again)";
-  return "";
+std::string no_space_failure(const std::string& work, const std::string& output) {
+  if (output.find(kNoSpace) == std::string::npos) return "";
+  return work + " failed: " + kNoSpace + " (free some space and build again)";
 }
 
 std::string hex8(uint32_t value) {
@@ -243,7 +242,7 @@ bool install_game(const Package& package, const GameInfo& game, const std::strin
         ++finished;
         reporter.progress(static_cast<double>(finished) / static_cast<double>(jobs.size()));
         if (result.exit_code == 0) return !cancelled(options);
-        failure = no_space_failure("compiling", objects[index], result.output);
+        failure = no_space_failure("compiling " + os::utf8(sources[index]) + " into " + objects[index], result.output);
         if (failure.empty()) failure = "compiling failed: " + os::utf8(sources[index]) + ":\n" + result.output;
         return false;
       },
@@ -258,7 +257,7 @@ bool install_game(const Package& package, const GameInfo& game, const std::strin
       run_process(link_line(package, compiler, objects, linked), "", std::chrono::milliseconds::zero(), stop_jobs);
   if (linking.exit_code != 0 && cancelled(options)) return fail(error, "cancelled");
   if (linking.exit_code != 0) {
-    const std::string no_space = no_space_failure("linking", os::utf8(linked), linking.output);
+    const std::string no_space = no_space_failure("linking " + os::utf8(linked), linking.output);
     return fail(error, no_space.empty() ? "linking failed:\n" + linking.output : no_space);
   }
 
