@@ -86,13 +86,6 @@ std::string lower_ascii(std::string text) {
   return text;
 }
 
-bool valid_game_id(const std::string& id) {
-  if (id.size() != 6) return false;
-  for (unsigned char c : id)
-    if (c > 0x7F || !std::isalnum(c)) return false;
-  return true;
-}
-
 bool refuse(std::string* error, const std::filesystem::path& file, const std::string& what) {
   if (error) *error = os::utf8(file) + ": " + what;
   return false;
@@ -128,6 +121,13 @@ bool check_manifest(const Package& p, const std::filesystem::path& file, std::st
 }
 
 }  // namespace
+
+bool valid_game_id(const std::string& id) {
+  if (id.size() != 6) return false;
+  for (unsigned char c : id)
+    if (c > 0x7F || !std::isalnum(c)) return false;
+  return true;
+}
 
 bool load_package(const std::filesystem::path& root, Package* package, std::string* error) {
   Package p;
