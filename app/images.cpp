@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "os/atomic_write.h"
 #include "os/utf8.h"
@@ -16,8 +17,11 @@ constexpr const char* kHeader =
 
 std::filesystem::path images_file(const std::filesystem::path& dir) { return dir / "images.toml"; }
 
-// A missing or broken file reads as an empty table; the next write replaces it.
+// A missing or broken file reads as an empty table; the next write replaces it. So does
+// anything that is no regular file: opening a named pipe would wait for a writer for ever.
 toml::table read_images(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(images_file(dir), ec)) return {};
   std::ifstream in(images_file(dir), std::ios::binary);
   if (!in) return {};
   std::ostringstream text;

@@ -226,10 +226,12 @@ bool apply(Config* config, const toml::table& root, const std::filesystem::path&
 
 bool Config::load(const std::string& path, std::string* error) {
   std::filesystem::path file = os::utf8_path(path);
-  // A folder opens as an empty file and would read as the defaults.
+  // A folder opens as an empty file and would read as the defaults; a named pipe would
+  // keep the open waiting for a writer.
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
-    if (error) *error = path + ": a folder, not a file";
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (error) *error = path + (std::filesystem::is_directory(status) ? ": a folder, not a file" : ": not a regular file");
     return false;
   }
   toml::table root;

@@ -1,6 +1,7 @@
 #include "recomp/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -332,10 +333,14 @@ TEST(Config, SyntaxAndOpenErrorsCarryTheLine) {
   EXPECT_FALSE(c.load(missing, &error));
   EXPECT_EQ(error, missing + ":0: File could not be opened for reading");
 
-  // A folder in the file's place would read as an empty file, all defaults.
+  // A folder in the file's place would read as an empty file, all defaults; a named
+  // pipe would keep the load waiting.
   std::filesystem::create_directories(dir / "folder.toml");
   EXPECT_FALSE(c.load((dir / "folder.toml").string(), &error));
   EXPECT_EQ(error, (dir / "folder.toml").string() + ": a folder, not a file");
+  ASSERT_EQ(::mkfifo((dir / "pipe.toml").c_str(), 0600), 0);
+  EXPECT_FALSE(c.load((dir / "pipe.toml").string(), &error));
+  EXPECT_EQ(error, (dir / "pipe.toml").string() + ": not a regular file");
 }
 
 }  // namespace
