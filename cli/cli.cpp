@@ -11,13 +11,13 @@
 
 #include "app/folders.h"
 #include "app/images.h"
+#include "cli/console_text.h"
 #include "installer/build.h"
 #include "installer/compiler.h"
 #include "installer/images.h"
 #include "installer/package.h"
 #include "installer/reporter.h"
 #include "installer/writable.h"
-#include "cli/console_text.h"
 
 namespace cli {
 
