@@ -129,6 +129,14 @@ bool valid_game_id(const std::string& id) {
   return true;
 }
 
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
+  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
+  if (!plain_component(game.executable))
+    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
+                               "without a slash or backslash)");
+  return true;
+}
+
 bool load_package(const std::filesystem::path& root, Package* package, std::string* error) {
   Package p;
   p.root = root;
@@ -179,11 +187,7 @@ bool load_package(const std::filesystem::path& root, Package* package, std::stri
     game.title = string_of(game_table.get("title"));
     game.dol_sha1 = string_of(game_table.get("dol_sha1"));
     game.executable = string_of(game_table.get("executable"));
-    if (!valid_game_id(game.id)) return refuse(error, game_file, "id must be 6 ASCII letters or digits");
-    if (!plain_component(game.executable))
-      return refuse(error, game_file, "executable must be one file name (not empty, \".\" or \"..\", "
-                                      "without a slash or backslash)");
-    if (!check_executable(p, game, game_file, error)) return false;
+    if (!check_game(game, game_file, error) || !check_executable(p, game, game_file, error)) return false;
     p.games.push_back(std::move(game));
   }
   if (p.games.empty()) return refuse(error, manifest, "no games");
