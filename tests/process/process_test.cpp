@@ -135,19 +135,25 @@ bool process_gone(pid_t pid) {
   return false;
 }
 
+// A shell script for a test, named for the messages.
+struct ScriptCase {
+  std::string name;
+  std::string script;
+};
+
+// Starts a grandchild that writes its pid into the file named by $1 and sleeps a minute.
+const std::string kGrandchild = "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started";
+
 TEST(RunProcess, TimeLimitStopsChildAndGrandchild) {
   TempDir dir;
   const std::string pid_file = (dir / "grandchild.pid").string();
-  struct Case {
-    std::string name;
-    std::string script;
-  } const kCases[] = {
+  const ScriptCase kCases[] = {
       // ignores everything and never ends, nor does what it started
-      {"hangs", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; wait"},
+      {"hangs", kGrandchild + "; wait"},
       // ends at once, but leaves a grandchild holding its output
-      {"leaves a grandchild", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started"},
+      {"leaves a grandchild", kGrandchild},
   };
-  for (const Case& c : kCases) {
+  for (const ScriptCase& c : kCases) {
     std::filesystem::remove(pid_file);
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = run_process({"/bin/sh", "-c", c.script, "sh", pid_file}, "", 500ms);
@@ -174,16 +180,12 @@ pid_t wait_for_pid(const std::filesystem::path& file) {
 TEST(RunProcess, AStopRequestEndsTheChildAndEverythingItStarted) {
   TempDir dir;
   const std::string pid_file = (dir / "grandchild.pid").string();
-  struct Case {
-    std::string name;
-    std::string script;
-  } const kCases[] = {
-      {"ends on SIGTERM", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; wait"},
+  const ScriptCase kCases[] = {
+      {"ends on SIGTERM", kGrandchild + "; wait"},
       // deaf to SIGTERM, and so is what it started: SIGKILL follows
-      {"ignores SIGTERM", "trap '' TERM; sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; "
-                          "while :; do sleep 1; done"},
+      {"ignores SIGTERM", "trap '' TERM; " + kGrandchild + "; while :; do sleep 1; done"},
   };
-  for (const Case& c : kCases) {
+  for (const ScriptCase& c : kCases) {
     std::filesystem::remove(pid_file);
     std::atomic<bool> stop{false};
     ProcessResult result;
