@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include "os/file_lock.h"
@@ -29,15 +28,6 @@ void copy_package(const fs::path& root) {
   fs::create_directories(root);
   for (const char* part : {"varnok-cli", "sdk", "ISO", "private"})
     fs::copy(fs::path(VARNOK_PACKAGE) / part, root / part, fs::copy_options::recursive);
-}
-
-// True once the process has ended (a zombie counts as ended).
-bool process_gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!stat || !std::getline(stat, line)) return true;
-  const auto paren = line.rfind(')');
-  return paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0;
 }
 
 // The pids written into the files of `folder` whose names begin with `prefix`.

@@ -9,11 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,6 +21,7 @@ namespace {
 using installer::ProcessResult;
 using installer::run_parallel;
 using installer::run_process;
+using testing_support::process_gone;
 using testing_support::read_text;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
@@ -120,19 +121,6 @@ TEST(RunProcess, ChildInheritsOnlyItsStandardStreams) {
   for (auto& thread : threads) thread.join();
   ::close(leaky);
   EXPECT_EQ(wrong.load(), 0);
-}
-
-bool process_gone(pid_t pid) {
-  // Gone, or a zombie waiting for its new parent to collect it.
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const auto paren = line.rfind(')');
-    if (paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 // A shell script for a test, named for the messages.
