@@ -86,6 +86,18 @@ bool refuse(std::string* error, const std::filesystem::path& file, const std::st
   return false;
 }
 
+}  // namespace
+
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
+  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
+  if (!plain_component(game.executable))
+    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
+                               "without a slash or backslash)");
+  return true;
+}
+
+namespace {
+
 bool check_manifest(const Package& p, const std::filesystem::path& file, std::string* error) {
   if ((!p.toolchain_url.empty() || !p.toolchain_dir.empty()) && !plain_component(p.toolchain_dir))
     return refuse(error, file, "[toolchain] dir must be one folder name (not empty, \".\" or \"..\", "
@@ -150,10 +162,7 @@ bool load_package(const std::filesystem::path& root, Package* package, std::stri
     game.title = string_of(game_table.get("title"));
     game.dol_sha1 = string_of(game_table.get("dol_sha1"));
     game.executable = string_of(game_table.get("executable"));
-    if (!valid_game_id(game.id)) return refuse(error, game_file, "id must be 6 ASCII letters or digits");
-    if (!plain_component(game.executable))
-      return refuse(error, game_file, "executable must be one file name (not empty, \".\" or \"..\", "
-                                      "without a slash or backslash)");
+    if (!check_game(game, game_file, error)) return false;
     p.games.push_back(std::move(game));
   }
   if (p.games.empty()) return refuse(error, manifest, "no games");

@@ -45,6 +45,10 @@ struct Package {
 // the caller's package is left as it was and `error` holds one sentence.
 bool load_package(const std::filesystem::path& root, Package* package, std::string* error);
 
+// Checks what of a game.toml becomes part of paths: the id (6 ASCII letters or digits)
+// and the executable (one file name). False with a sentence that names `file`.
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error);
+
 // The load error followed by the advice for a program started outside its package.
 std::string not_a_package_message(const std::string& error);
 

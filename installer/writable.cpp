@@ -1,5 +1,6 @@
 #include "installer/writable.h"
 
+#include <cctype>
 #include <system_error>
 
 #include "os/atomic_write.h"
@@ -22,14 +23,18 @@ bool check_writable(const std::filesystem::path& root, std::string* error) {
   auto colon = reason.rfind(": ");
   if (reason.compare(0, prefix.size(), prefix) == 0 && colon != std::string::npos)
     reason = reason.substr(colon + 2);
-  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ')) reason.pop_back();
+  *error = cannot_write_folder_message(root, reason);
+  return false;
+}
 
+std::string cannot_write_folder_message(const std::filesystem::path& root, std::string reason) {
+  while (!reason.empty() && (reason.back() == '.' || std::isspace(static_cast<unsigned char>(reason.back()))))
+    reason.pop_back();
   std::filesystem::path folder = root.lexically_normal();
   folder.make_preferred();
-  *error = "Varnok cannot write to its folder, " + os::utf8(folder) + " (" + reason +
-           "). Move the Varnok folder somewhere you can write to, such as your Documents folder "
-           "(not Program Files), and open it again.";
-  return false;
+  return "Varnok cannot write to its folder, " + os::utf8(folder) + " (" + reason +
+         "). Move the Varnok folder somewhere you can write to, such as your Documents folder "
+         "(not Program Files), and open it again.";
 }
 
 }  // namespace installer
