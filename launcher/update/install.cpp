@@ -118,9 +118,7 @@ bool Exchange::run() {
   if (paths.empty()) return fail(os::utf8(new_) + " is empty");
   // An archive can hold links, and a link moved into the home would point files the
   // launcher and the builder write at anywhere on the computer.
-  if (fs::path link; find_link(new_, &link)) {
-    return fail("the package holds a symbolic link, " + os::utf8(link.empty() ? new_ : new_ / link));
-  }
+  if (std::string links; !check_no_links(new_, &links)) return fail(links);
 
   // The record of what this package brings goes in last, so that it only claims files
   // that are already in place.
@@ -212,18 +210,18 @@ bool collect_files(const fs::path& root, std::vector<fs::path>* out, std::error_
   return !ec;
 }
 
-bool find_link(const fs::path& root, fs::path* link) {
+bool check_no_links(const fs::path& root, std::string* error) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec)) {
     std::error_code sec;
     if (it->is_symlink(sec) || sec) {
-      *link = it->path().lexically_relative(root);
-      return true;
+      if (error) *error = "the package holds a symbolic link, " + os::utf8(it->path());
+      return false;
     }
   }
-  if (ec) link->clear();
-  return bool(ec);
+  if (ec && error) *error = "could not read " + os::utf8(root) + ": " + ec.message();
+  return !ec;
 }
 
 fs::path find_package_root(const fs::path& dir) {

@@ -27,9 +27,9 @@ std::filesystem::path package_files_path(const std::filesystem::path& root);
 // are listed, never entered). False with `ec` set when the walk fails.
 bool collect_files(const std::filesystem::path& root, std::vector<std::filesystem::path>* out, std::error_code& ec);
 
-// The first symbolic link under root (relative to root) in `link`; false when there is
-// none. A walk that fails counts as holding one, with `link` empty.
-bool find_link(const std::filesystem::path& root, std::filesystem::path* link);
+// True when the tree under root holds no symbolic link. Otherwise false, and `error`
+// names the first link (or the folder that could not be read).
+bool check_no_links(const std::filesystem::path& root, std::string* error);
 
 // The package root inside an unpacked archive: dir itself, or its one top folder that
 // holds sdk/package.toml; empty when there is none or more than one.

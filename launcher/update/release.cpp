@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QtGlobal>
 
+#include "launcher/core/versions.h"
 #include "launcher/update/version.h"
 
 namespace launcher {
@@ -28,6 +29,8 @@ QString release_feed_endpoint() {
 }
 
 QString release_web_prefix() { return (origin_override().isEmpty() ? kOrigin : origin_override()) + kPagePath; }
+
+QByteArray user_agent() { return QByteArray("Varnok-Launcher/") + kLauncherVersion; }
 
 bool read_release(const QByteArray& json, const QString& web_prefix, ReleaseInfo* release, QString* warning) {
   QJsonParseError parse_error;

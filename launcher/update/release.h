@@ -24,6 +24,9 @@ struct ReleaseInfo {
 QString release_feed_endpoint();
 QString release_web_prefix();
 
+// "Varnok-Launcher/<version>": the User-Agent of every request the launcher makes.
+QByteArray user_agent();
+
 // The feed's answer is cut off beyond this size.
 inline constexpr qint64 kReleaseFeedMaxBytes = 1048576;
 

@@ -6,10 +6,6 @@
 
 namespace launcher {
 
-// This launcher's own version: printed by --version and carried in the User-Agent.
-inline constexpr const char* kLauncherVersion = "1.0.1";
-inline constexpr const char* kUserAgent = "Varnok-Launcher/1.0.1";
-
 struct Version {
   int major = 0;
   int minor = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "launcher/core/versions.h"
 #include "launcher/update/version.h"
 
 TEST(Version, Normalises) {
