@@ -23,6 +23,10 @@ namespace fs = std::filesystem;
 
 const QByteArray kFeedPath = "/news.toml";
 const QByteArray kReleasePath = "/repos/varnok/varnok/releases/latest";
+// A release with a newer launcher and no package for this platform: offered, page only.
+const QByteArray kRelease =
+    R"({"tag_name": "v1.0.2", "html_url": "%1varnok/varnok/releases/tag/v1.0.2", "draft": false, "assets": []})";
+const QString kOffer = "Varnok Launcher 1.0.2";
 
 const QByteArray kFeedA =
     "[[news]]\nid = 'a'\ndate = 2024-05-01\ntitle = 'Spring cup'\ntag = 'event'\n"
@@ -103,13 +107,18 @@ class NewsTest : public QObject {
  private:
   launcher_testing::TlsServer* server_ = nullptr;
   HttpResponse next_;
-  QString feed() const { return server_->origin() + "news.toml"; }
+  // Each test fetches its own address, so that a request still on its way from an
+  // earlier test is never counted.
+  int run_ = 0;
+  QByteArray path() const { return kFeedPath + "?" + QByteArray::number(run_); }
+  QString feed() const { return server_->origin() + QString::fromLatin1(path().mid(1)); }
+  QList<launcher_testing::HttpRequest> fetches() const { return server_->requests(path()); }
   // Refreshes and waits until the reply has been handled.
   bool refreshed(News& news) {
     QSignalSpy spy(&news, &News::changed);
-    const auto before = server_->requests(kFeedPath).size();
+    const auto before = fetches().size();
     news.refresh();
-    return spy.wait(15000) && server_->requests(kFeedPath).size() == before + 1;
+    return spy.wait(15000) && fetches().size() == before + 1;
   }
 
  private slots:
@@ -119,10 +128,10 @@ class NewsTest : public QObject {
     QVERIFY(server_->listening());
     qputenv("VARNOK_RELEASE_ORIGIN", server_->origin().toUtf8());
     server_->serve(kFeedPath, [this](const launcher_testing::HttpRequest&) { return next_; });
-    server_->serve(kReleasePath, status(404));
+    server_->serve(kReleasePath, ok(QString::fromLatin1(kRelease).arg(server_->origin()).toUtf8()));
   }
   void cleanupTestCase() { delete server_; }
-  void init() { server_->forget_requests(); }
+  void init() { ++run_; }
 
   void fetchesWithEntityTagsAndKeepsTheCache() {
     Home h;
@@ -133,14 +142,14 @@ class NewsTest : public QObject {
     QCOMPARE(read_file(h.user / "news.toml"), kFeedA);
     QCOMPARE(news.unread(), 2);
     QCOMPARE(news.items()[0].toMap().value("tag").toString(), QString("update"));
-    const auto first = server_->requests(kFeedPath).value(0);
+    const auto first = fetches().value(0);
     QCOMPARE(first.headers.value("user-agent"), QByteArray("Varnok-Launcher/1.0.1"));
     QVERIFY(!first.headers.contains("if-none-match"));
-    QCOMPARE(server_->requests(kReleasePath).size(), 1);  // the release check comes first
+    QTRY_COMPARE_WITH_TIMEOUT(h.updater->name(), kOffer, 15000);  // each fetch lets the release check go first
 
     next_ = status(304);
     QVERIFY(refreshed(news));
-    QCOMPARE(server_->requests(kFeedPath).last().headers.value("if-none-match"), QByteArray("\"v1\""));
+    QCOMPARE(fetches().last().headers.value("if-none-match"), QByteArray("\"v1\""));
     QCOMPARE(ids(news), (QStringList{"b", "a"}));
     QVERIFY(!news.offline());
 
@@ -158,7 +167,7 @@ class NewsTest : public QObject {
 
     next_ = status(304);
     QVERIFY(refreshed(news));
-    QCOMPARE(server_->requests(kFeedPath).last().headers.value("if-none-match"), QByteArray("\"v1\""));
+    QCOMPARE(fetches().last().headers.value("if-none-match"), QByteArray("\"v1\""));
     QVERIFY(!news.offline());
 
     // A reply without a tag makes the next request unconditional.
@@ -167,7 +176,7 @@ class NewsTest : public QObject {
     QCOMPARE(ids(news), QStringList{"c"});
     QCOMPARE(read_file(h.user / "news.toml"), kFeedB);
     QVERIFY(refreshed(news));
-    QVERIFY(!server_->requests(kFeedPath).last().headers.contains("if-none-match"));
+    QVERIFY(!fetches().last().headers.contains("if-none-match"));
   }
 
   void boundsTheFeedSize_data() {
@@ -203,8 +212,8 @@ class NewsTest : public QObject {
       QCOMPARE(ids(*h.news), (QStringList{"b", "a"}));
       QCOMPARE(h.news->whatsNewTitle(), QString("What's new in Varnok 1.0.5"));
       QCOMPARE(h.news->whatsNew(), QString("- Faster"));
-      QTRY_COMPARE_WITH_TIMEOUT(server_->requests(kReleasePath).size(), 1, 15000);
-      QVERIFY(server_->requests(kFeedPath).isEmpty());
+      QTRY_COMPARE_WITH_TIMEOUT(h.updater->name(), kOffer, 15000);
+      QVERIFY(fetches().isEmpty());
       QVERIFY(!h.news->offline());
     }
     {
@@ -239,7 +248,7 @@ class NewsTest : public QObject {
     QCOMPARE(spy.size(), 1);
     h.controller->prefs().news_url = feed().replace("https:", "HTTPS:").toStdString();
     QVERIFY(refreshed(*h.news));
-    QCOMPARE(server_->requests(kFeedPath).size(), 1);  // the http one never went out
+    QCOMPARE(fetches().size(), 1);  // the http one never went out
     QCOMPARE(ids(*h.news), QStringList{"c"});
   }
 
@@ -254,14 +263,20 @@ class NewsTest : public QObject {
     h.news->setEnabled(true);
     QCOMPARE(news_changed.size(), 1);
     QCOMPARE(offer_changed.size(), 1);
+    QCOMPARE(h.updater->name(), QString());  // no release check was made while off
     launcher::LauncherPrefs saved;
     saved.news_enabled = false;
     QVERIFY(launcher::read_prefs((h.user / "launcher.toml").string(), &saved, nullptr));
     QVERIFY(saved.news_enabled);
     QTRY_COMPARE_WITH_TIMEOUT(ids(*h.news), (QStringList{"b", "a"}), 15000);
-    // Nothing went out while the setting was off: one fetch of each feed, after it.
-    QCOMPARE(server_->requests(kFeedPath).size(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(server_->requests(kReleasePath).size(), 1, 15000);
+    // Nothing went out while the setting was off: one fetch, after it, and the offer.
+    QCOMPARE(fetches().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(h.updater->name(), kOffer, 15000);
+    // Switched off, the offer goes with the news; back on, it shows at once.
+    h.news->setEnabled(false);
+    QCOMPARE(h.updater->name(), QString());
+    h.news->setEnabled(true);
+    QCOMPARE(h.updater->name(), kOffer);
     const auto signals_before = news_changed.size();
     h.news->setEnabled(true);
     QCOMPARE(news_changed.size(), signals_before);  // an equal value changes nothing

@@ -85,6 +85,7 @@ QList<HttpRequest> TlsServer::requests(const QByteArray& path) const {
 }
 
 void TlsServer::accept(QSslSocket* socket) {
+
   socket->setParent(this);
   auto buffer = std::make_shared<QByteArray>();
   auto read = [this, socket, buffer] {
@@ -102,6 +103,7 @@ void TlsServer::accept(QSslSocket* socket) {
       if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
     }
     requests_.append(request);
+
     answer(socket, request);
   };
   connect(socket, &QSslSocket::readyRead, this, read);
@@ -110,7 +112,8 @@ void TlsServer::accept(QSslSocket* socket) {
 }
 
 void TlsServer::answer(QSslSocket* socket, const HttpRequest& request) {
-  const auto handler = handlers_.find(request.path);
+  const qsizetype query = request.path.indexOf('?');
+  const auto handler = handlers_.find(query < 0 ? request.path : request.path.left(query));
   HttpResponse response;
   if (handler == handlers_.end()) {
     response.status = 404;

@@ -17,7 +17,7 @@ namespace launcher_testing {
 
 struct HttpRequest {
   QByteArray method;
-  QByteArray path;
+  QByteArray path;  // with its query
   QMap<QByteArray, QByteArray> headers;  // names in lower case
 };
 
@@ -40,7 +40,7 @@ class TlsServer : public QObject {
   // "https://127.0.0.1:<port>/"
   QString origin() const;
 
-  // Answers requests for `path`; every other path gets 404.
+  // Answers requests for `path`, whatever query follows it; every other path gets 404.
   void serve(const QByteArray& path, Handler handler);
   void serve(const QByteArray& path, const HttpResponse& response);
   void clear();
