@@ -74,29 +74,10 @@ bool relative_inside(const std::string& text) {
   return true;
 }
 
-bool valid_game_id(const std::string& id) {
-  if (id.size() != 6) return false;
-  for (unsigned char c : id)
-    if (c > 0x7F || !std::isalnum(c)) return false;
-  return true;
-}
-
 bool refuse(std::string* error, const std::filesystem::path& file, const std::string& what) {
   if (error) *error = os::utf8(file) + ": " + what;
   return false;
 }
-
-}  // namespace
-
-bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
-  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
-  if (!plain_component(game.executable))
-    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
-                               "without a slash or backslash)");
-  return true;
-}
-
-namespace {
 
 bool check_manifest(const Package& p, const std::filesystem::path& file, std::string* error) {
   if ((!p.toolchain_url.empty() || !p.toolchain_dir.empty()) && !plain_component(p.toolchain_dir))
@@ -111,6 +92,21 @@ bool check_manifest(const Package& p, const std::filesystem::path& file, std::st
 }
 
 }  // namespace
+
+bool valid_game_id(const std::string& id) {
+  if (id.size() != 6) return false;
+  for (unsigned char c : id)
+    if (c > 0x7F || !std::isalnum(c)) return false;
+  return true;
+}
+
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error) {
+  if (!valid_game_id(game.id)) return refuse(error, file, "id must be 6 ASCII letters or digits");
+  if (!plain_component(game.executable))
+    return refuse(error, file, "executable must be one file name (not empty, \".\" or \"..\", "
+                               "without a slash or backslash)");
+  return true;
+}
 
 bool load_package(const std::filesystem::path& root, Package* package, std::string* error) {
   Package p;

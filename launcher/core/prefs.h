@@ -16,6 +16,8 @@ struct ImageCheck {
   std::string verdict;        // "good", "bad" or "unknown"
   std::string dump;           // title of the matching known dump
   std::string note;           // the finding in words
+
+  bool operator==(const ImageCheck&) const = default;
 };
 
 struct LauncherPrefs {

@@ -1,0 +1,46 @@
+#include "launcher/app/module.h"
+
+#include <QAbstractListModel>
+#include <QQmlListProperty>
+#include <QQmlModuleRegistration>
+#include <QtQml/qqml.h>
+
+#include "launcher/core/game_list.h"
+#include "launcher/core/launcher.h"
+
+namespace {
+
+constexpr const char* kUri = "Varnok.Launcher";
+
+}  // namespace
+
+void qml_register_types_Varnok_Launcher() {
+  qRegisterMetaType<QAbstractItemModel*>();
+  qRegisterMetaType<QAbstractListModel*>();
+  qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+  qRegisterMetaType<QAbstractItemModel::CheckIndexOption>();
+
+  // Each singleton's factory hands QML the object main made (Controls, GameSettings,
+  // News and Updater register here in name order, beside the Launcher); UserData's
+  // creates one of the engine's own.
+  qmlRegisterUncreatableType<launcher::GameList>(kUri, 1, 0, "GameList", "Launcher.games");
+  qRegisterMetaType<launcher::GameList*>();
+  qRegisterMetaType<QQmlListProperty<launcher::GameList>>();
+
+  qmlRegisterSingletonType<launcher::Launcher>(kUri, 1, 0, "Launcher", &launcher::Launcher::create);
+  qRegisterMetaType<launcher::Launcher*>();
+  qRegisterMetaType<launcher::Launcher::State>();
+  qRegisterMetaType<launcher::Launcher::DumpState>();
+  qRegisterMetaType<launcher::Launcher::LaunchAction>();
+
+  qmlRegisterModule(kUri, 1, 0);
+}
+
+namespace launcher {
+
+QUrl main_document() { return QUrl("qrc:/qt/qml/Varnok/Launcher/qml/Main.qml"); }
+
+}  // namespace launcher
+
+// Makes the registration known before main runs; the engine calls it on the first import.
+static const QQmlModuleRegistration registration(kUri, qml_register_types_Varnok_Launcher);
