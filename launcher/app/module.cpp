@@ -7,6 +7,8 @@
 
 #include "launcher/core/game_list.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
+#include "launcher/update/updater.h"
 
 namespace {
 
@@ -32,6 +34,13 @@ void qml_register_types_Varnok_Launcher() {
   qRegisterMetaType<launcher::Launcher::State>();
   qRegisterMetaType<launcher::Launcher::DumpState>();
   qRegisterMetaType<launcher::Launcher::LaunchAction>();
+
+  qmlRegisterSingletonType<launcher::News>(kUri, 1, 0, "News", &launcher::News::create);
+  qRegisterMetaType<launcher::News*>();
+
+  qmlRegisterSingletonType<launcher::Updater>(kUri, 1, 0, "Updater", &launcher::Updater::create);
+  qRegisterMetaType<launcher::Updater*>();
+  qRegisterMetaType<launcher::Updater::State>();
 
   qmlRegisterModule(kUri, 1, 0);
 }

@@ -45,7 +45,9 @@ Session::Session(const StartOptions& options, const QString& app_dir, const QStr
     if (rows[row].gameId == options_.game) launcher_->setCurrentIndex(row);
 
   // UserData, Updater and News are created here: they reach the Launcher through its
-  // instance pointer.
+  // instance pointer. The news' first fetch is under way before the window shows.
+  updater_ = std::make_unique<Updater>();
+  news_ = std::make_unique<News>();
 
   if (options_.play) play_after_first_scan();
   connect_objects();

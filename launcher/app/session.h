@@ -12,6 +12,8 @@
 
 #include "launcher/app/options.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
+#include "launcher/update/updater.h"
 
 namespace launcher {
 
@@ -36,6 +38,8 @@ class Session {
   void remember_window_size();
 
   Launcher* launcher() const { return launcher_.get(); }
+  Updater* updater() const { return updater_.get(); }
+  News* news() const { return news_.get(); }
   QQmlApplicationEngine* engine() const { return engine_.get(); }
   QObject* root() const { return root_.get(); }
   QQuickWindow* window() const { return window_; }
@@ -51,6 +55,8 @@ class Session {
   // The objects the window reaches, in creation order; each lives from here to the end.
   // After the Launcher come GameSettings, Controls, UserData, Updater and News.
   std::unique_ptr<Launcher> launcher_;
+  std::unique_ptr<Updater> updater_;
+  std::unique_ptr<News> news_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   std::unique_ptr<QObject> root_;
   QStringList qml_warnings_;

@@ -57,6 +57,8 @@ void copy_package(const fs::path& to) {
 
 // What a test's release holds, and how its feed and download are served.
 struct Release {
+  QString tag = "v1.0.2";
+  bool real_launcher = false;  // keeps the assembled package's own Varnok
   std::string package_version = "1.0.5";
   std::string answer = "Varnok Launcher 1.0.2 (Varnok 1.0.5)\n";
   std::function<void(const fs::path& root)> change_tree;
@@ -71,8 +73,10 @@ struct Release {
     manifest.replace(QRegularExpression("^version = .*$", QRegularExpression::MultilineOption),
                      QString::fromStdString("version = \"" + package_version + "\""));
     write_file(root / "sdk/package.toml", manifest.toStdString());
-    fs::copy_file(FAKE_LAUNCHER, root / "Varnok", fs::copy_options::overwrite_existing);
-    write_file(root / "fake-answer.txt", answer);
+    if (!real_launcher) {
+      fs::copy_file(FAKE_LAUNCHER, root / "Varnok", fs::copy_options::overwrite_existing);
+      write_file(root / "fake-answer.txt", answer);
+    }
     write_file(root / "private/README.txt", "what private is for");
     write_file(root / "CHANGELOG.md", "## 1.0.5\n- new\n");
     if (change_tree) change_tree(root);
@@ -123,6 +127,7 @@ struct Home {
 
   explicit Home(bool own_launcher = true) {
     copy_package(home);
+    fs::remove(home / "Varnok");
     if (own_launcher) {
       fs::create_symlink(QCoreApplication::applicationFilePath().toStdString(), home / "Varnok");
     } else {
@@ -166,7 +171,8 @@ class UpdaterTest : public QObject {
     QTemporaryDir work;
     release.make(fs::path(work.path().toStdString()));
     server_->serve(kFeedPath, ok(feed_json(origin(), asset_json(origin(), size < 0 ? release.archive.size() : size,
-                                                                 sha256.isEmpty() ? release.sha256() : sha256))));
+                                                                 sha256.isEmpty() ? release.sha256() : sha256),
+                                           release.tag)));
     server_->serve(kAssetPath, ok(release.archive));
   }
   // Checks the feed and waits for the offer.
@@ -267,13 +273,16 @@ class UpdaterTest : public QObject {
     QCOMPARE(other.updater->page(), prefix + "tag/v1.0.2");
   }
 
+  // The new package's launcher is the real one, as the build lays it out.
   void installsAndRestarts() {
     Release release;
+    release.real_launcher = true;
+    release.tag = "v1.0.1";  // what that launcher says it is
     serve(release);
     Home h;
     h.start();
     QVERIFY(offered(h));
-    QCOMPARE(h.updater->page(), origin() + "varnok/varnok/releases/tag/v1.0.2");
+    QCOMPARE(h.updater->page(), origin() + "varnok/varnok/releases/tag/v1.0.1");
     QCOMPARE(h.updater->sizeMB(), int((release.archive.size() + 999999) / 1000000));
     QVERIFY(h.updater->rebuilds());
     const auto before = h.files();
@@ -291,7 +300,7 @@ class UpdaterTest : public QObject {
     QCOMPARE(download.headers.value("accept"), QByteArray("application/octet-stream"));
 
     // The package is the new one; what belongs to the user and this computer is untouched.
-    QCOMPARE(h.text("fake-answer.txt"), release.answer);
+    QCOMPARE(h.text("Varnok"), testing_support::read_text(fs::path(VARNOK_PACKAGE_DIR) / "Varnok"));
     QVERIFY(h.text("sdk/package.toml").find("version = \"1.0.5\"") != std::string::npos);
     QCOMPARE(h.text("private/README.txt"), std::string("what private is for"));
     QCOMPARE(h.text("update/updated-from.txt"), std::string("1.0.1\n1.0.4\n"));
