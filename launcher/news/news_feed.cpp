@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include <toml++/toml.h>
 
@@ -55,11 +56,11 @@ NewsItem read_item(const toml::table& entry) {
   return item;
 }
 
-bool acceptable(const NewsItem& item, const std::vector<NewsItem>& kept) {
+bool acceptable(const NewsItem& item, const std::unordered_set<std::string>& kept_ids) {
   if (item.id.empty() || item.date.empty() || item.title.empty()) return false;
   // Links open in the user's browser: only https ones are trusted to do that.
   if (!item.link.empty() && item.link.rfind("https://", 0) != 0) return false;
-  return std::none_of(kept.begin(), kept.end(), [&](const NewsItem& k) { return k.id == item.id; });
+  return !kept_ids.count(item.id);
 }
 
 }  // namespace
@@ -78,6 +79,7 @@ bool parse_news(const std::string& text, std::vector<NewsItem>* items, int* left
     return false;
   }
   std::vector<NewsItem> kept;
+  std::unordered_set<std::string> kept_ids;
   int dropped = 0;
   for (const toml::node& element : *entries) {
     const toml::table* entry = element.as_table();
@@ -86,10 +88,11 @@ bool parse_news(const std::string& text, std::vector<NewsItem>* items, int* left
       continue;
     }
     NewsItem item = read_item(*entry);
-    if (!acceptable(item, kept)) {
+    if (!acceptable(item, kept_ids)) {
       ++dropped;
       continue;
     }
+    kept_ids.insert(item.id);
     kept.push_back(std::move(item));
   }
   std::stable_sort(kept.begin(), kept.end(), [](const NewsItem& a, const NewsItem& b) {

@@ -157,7 +157,7 @@ void Updater::install() {
     fail("could not write " + name);
     return;
   }
-  hash_.reset();
+  hash_ = installer::Sha256();
   received_ = 0;
   progress_ = 0;
   stopping_ = false;
@@ -177,7 +177,7 @@ bool Updater::writeChunk(const QByteArray& bytes) {
   // Never more than the feed announced: the digest is only checked at the end.
   if (received_ > release_.size) return false;
   if (file_->write(bytes) != bytes.size()) return false;
-  hash_.addData(bytes);
+  hash_.update(bytes.constData(), std::uint64_t(bytes.size()));
   const int percent = int(progress_ * 100);
   progress_ = double(received_) / double(release_.size);
   if (int(progress_ * 100) != percent) emit changed();
@@ -203,7 +203,7 @@ void Updater::onDownloadFinished(QNetworkReply* reply) {
     fail(reply->errorString());
   } else if (received_ < release_.size) {
     fail(QStringLiteral("the download ended early. Try again."));
-  } else if (QString::fromLatin1(hash_.result().toHex()) != release_.sha256) {
+  } else if (QString::fromStdString(hash_.hex()) != release_.sha256) {
     fail(QStringLiteral("the download isn't the package GitHub has (its SHA-256 is different). Try again."));
   } else {
     unpack();

@@ -5,12 +5,12 @@
 // rules and the file work are the plain functions of version.h, release.h, install.h.
 #pragma once
 
-#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "installer/sha256.h"
 #include "launcher/update/release.h"
 
 class QFile;
@@ -90,7 +90,8 @@ class Updater : public QObject {
   double progress_ = 0;
   QNetworkReply* reply_ = nullptr;
   QFile* file_ = nullptr;
-  QCryptographicHash hash_{QCryptographicHash::Sha256};
+  // The builder's own SHA-256: many times faster than Qt's, and it runs on the GUI thread.
+  installer::Sha256 hash_;
   qint64 received_ = 0;
   QProcess* process_ = nullptr;
   bool stopping_ = false;
