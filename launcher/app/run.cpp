@@ -1,40 +1,20 @@
 #include "launcher/app/run.h"
 
 #include <QDir>
-#include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
-#include <QPalette>
-#include <QQuickStyle>
 #include <QTimer>
 
 #include <cstdio>
 
+#include "launcher/app/look.h"
 #include "launcher/app/options.h"
 #include "launcher/app/session.h"
-#include "launcher/core/versions.h"
 
 namespace launcher {
 namespace {
 
 constexpr int kSmokeTestDelayMs = 1000;
 constexpr int kScreenshotDelayMs = 2500;
-constexpr const char* kFontFile = ":/qt/qml/Varnok/Launcher/fonts/MPLUSRounded1c-%1.ttf";
-constexpr const char* kFontWeights[] = {"Regular", "ExtraBold"};
-constexpr const char* kFontFamily = "Rounded Mplus 1c";
-const QColor kLinkColour(59, 155, 239);
-
-// The name, fonts, link colour and control style every screen takes for granted.
-void set_look(QGuiApplication& app) {
-  QGuiApplication::setApplicationName("Varnok");
-  QGuiApplication::setApplicationVersion(kLauncherVersion);
-  QQuickStyle::setStyle("Basic");
-  for (const char* weight : kFontWeights) QFontDatabase::addApplicationFont(QString(kFontFile).arg(weight));
-  QGuiApplication::setFont(QFont(kFontFamily, -1, QFont::Normal, false));
-  QPalette palette = app.palette();
-  palette.setBrush(QPalette::All, QPalette::Link, QBrush(kLinkColour, Qt::SolidPattern));
-  QGuiApplication::setPalette(palette);
-}
 
 // Ends a --smoke-test or --screenshot-ui run once the window has had its time.
 void schedule_test_exit(QGuiApplication& app, const StartOptions& options, const Session& session) {
@@ -63,7 +43,7 @@ int run(int argc, char** argv, const QUrl& document) {
   // games, CMake and the compiler inherit it.
   qputenv("VARNOK_LAUNCHER", "1");
   QGuiApplication app(argc, argv);
-  set_look(app);
+  apply_look(app);
   const StartOptions options = parse_command_line();
 
   Session session(options, QCoreApplication::applicationDirPath(), QDir::tempPath());

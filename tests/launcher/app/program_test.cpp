@@ -79,6 +79,12 @@ class ProgramTest : public QObject {
     QVERIFY2(smoke.code == 0, qPrintable(smoke.err));
     QVERIFY(QFileInfo(user()).isDir());
     QVERIFY(!QFileInfo::exists(dir_.filePath("user/launcher.toml")));
+
+    const QString picture = dir_.filePath("smoke.png");  // the smoke test wins over a picture
+    const Run both = run(VARNOK_PROGRAM, {"--screenshot-ui", picture, "--smoke-test", "--user-dir", user()}, offscreen());
+    QCOMPARE(both.code, 0);
+    QCOMPARE(both.out, QString());
+    QVERIFY(!QFileInfo::exists(picture));
   }
 
   void screenshotSavesThePictureOfTheWindow() {

@@ -10,7 +10,11 @@
 #include <fstream>
 #include <memory>
 
+#include <QFontInfo>
+#include <QPalette>
+
 #include "launcher/app/home_choice.h"
+#include "launcher/app/look.h"
 #include "launcher/app/module.h"
 #include "launcher/app/session.h"
 
@@ -70,6 +74,16 @@ class StartupTest : public QObject {
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
     QVERIFY(dir_->isValid());
+  }
+
+  void theInterfaceFontsComeFromTheModule() {
+    launcher::apply_look(*qApp);
+    QCOMPARE(QFontInfo(QGuiApplication::font()).family(), QString("Rounded Mplus 1c"));
+    QFont bold("Rounded Mplus 1c");
+    bold.setWeight(QFont::ExtraBold);
+    QCOMPARE(QFontInfo(bold).styleName(), QString("ExtraBold"));
+    QCOMPARE(QGuiApplication::palette().color(QPalette::Inactive, QPalette::Link), QColor(59, 155, 239));
+    QCOMPARE(QGuiApplication::applicationVersion(), QString("1.0.1"));
   }
 
   void refusals_data() {
