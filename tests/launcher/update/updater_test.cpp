@@ -45,12 +45,14 @@ void keep_warnings(QtMsgType type, const QMessageLogContext&, const QString& tex
 
 void write_file(const fs::path& path, const std::string& text) { testing_support::write_text(path, text); }
 
-// The package's own entries, without what belongs to the user and this computer.
-void copy_package(const fs::path& to) {
+// The package's own entries, without what belongs to the user and this computer, and
+// without its launcher unless asked (the tests put another program in its place).
+void copy_package(const fs::path& to, bool with_launcher) {
   fs::create_directories(to);
   for (const auto& entry : fs::directory_iterator(VARNOK_PACKAGE_DIR)) {
     const fs::path name = entry.path().filename();
     if (name == "user" || name == "build" || name == "toolchain" || name == "update") continue;
+    if (name == "Varnok" && !with_launcher) continue;
     fs::copy(entry.path(), to / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
 }
@@ -68,7 +70,7 @@ struct Release {
   // Builds the package tree one folder down, as releases ship it, and zips it.
   void make(const fs::path& work) {
     const fs::path root = work / "Varnok-1.0.5";
-    copy_package(root);
+    copy_package(root, real_launcher);
     QString manifest = QString::fromStdString(testing_support::read_text(root / "sdk/package.toml"));
     manifest.replace(QRegularExpression("^version = .*$", QRegularExpression::MultilineOption),
                      QString::fromStdString("version = \"" + package_version + "\""));
@@ -126,8 +128,7 @@ struct Home {
   std::unique_ptr<Updater> updater;
 
   explicit Home(bool own_launcher = true) {
-    copy_package(home);
-    fs::remove(home / "Varnok");
+    copy_package(home, false);
     if (own_launcher) {
       fs::create_symlink(QCoreApplication::applicationFilePath().toStdString(), home / "Varnok");
     } else {
@@ -166,13 +167,21 @@ class UpdaterTest : public QObject {
   launcher_testing::TlsServer* server_ = nullptr;
   QString origin() const { return server_->origin(); }
 
-  // Serves `release` with a feed that describes it truly (or as `describe` says).
-  void serve(Release& release, QString sha256 = {}, qint64 size = -1) {
-    QTemporaryDir work;
-    release.make(fs::path(work.path().toStdString()));
-    server_->serve(kFeedPath, ok(feed_json(origin(), asset_json(origin(), size < 0 ? release.archive.size() : size,
-                                                                 sha256.isEmpty() ? release.sha256() : sha256),
-                                           release.tag)));
+  QByteArray plain_archive_;  // of a release as Release makes it by default, made once
+  // Serves `release` with a feed that describes it truly.
+  void serve(Release& release) {
+    const Release plain;
+    const bool is_plain = !release.change_tree && !release.garbage && !release.real_launcher &&
+                          release.answer == plain.answer && release.package_version == plain.package_version;
+    if (is_plain && !plain_archive_.isEmpty()) {
+      release.archive = plain_archive_;
+    } else {
+      QTemporaryDir work;
+      release.make(fs::path(work.path().toStdString()));
+      if (is_plain) plain_archive_ = release.archive;
+    }
+    server_->serve(kFeedPath,
+                   ok(feed_json(origin(), asset_json(origin(), release.archive.size(), release.sha256()), release.tag)));
     server_->serve(kAssetPath, ok(release.archive));
   }
   // Checks the feed and waits for the offer.
