@@ -111,6 +111,9 @@ class Launcher : public QObject {
   LauncherPrefs& prefs() { return prefs_; }
   // Rewrites launcher.toml (nothing without a path); a failure becomes an error message.
   void save_prefs();
+  // Reads launcher.toml again into the defaults, for when the file was replaced under
+  // the launcher (a restored backup); otherwise the next save would undo the change.
+  void reload_prefs();
 
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void play(int index, bool testMenu = false, bool gameLog = false);
