@@ -8,7 +8,9 @@
 
 #include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "module.h"
 #include "quick_tests.h"
 
@@ -33,7 +35,12 @@ class RealLauncher : public QObject {
     const QString user = QString::fromStdString((root / "user").string());
     settings_ = std::make_unique<launcher::GameSettings>(user + "/settings.toml");
     controls_ = std::make_unique<launcher::Controls>(user + "/controls.toml");
-    screens_rig::use_real_objects({launcher_.get(), settings_.get(), controls_.get(), true});
+    // With the news off neither the news feed nor the release feed is fetched: a test
+    // reaches no address outside the machine.
+    launcher_->prefs().news_enabled = false;
+    updater_ = std::make_unique<launcher::Updater>();
+    news_ = std::make_unique<launcher::News>();
+    screens_rig::use_real_objects({launcher_.get(), settings_.get(), controls_.get(), news_.get(), updater_.get(), true});
   }
 
  private:
@@ -42,6 +49,8 @@ class RealLauncher : public QObject {
   std::unique_ptr<launcher::Launcher> launcher_;
   std::unique_ptr<launcher::GameSettings> settings_;
   std::unique_ptr<launcher::Controls> controls_;
+  std::unique_ptr<launcher::Updater> updater_;
+  std::unique_ptr<launcher::News> news_;
 };
 
 }  // namespace

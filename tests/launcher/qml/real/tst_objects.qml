@@ -12,5 +12,7 @@ TestCase {
         compare(Controls.steerSpeed, 4)
         compare(UserData.cards, [])
         compare(Launcher.games.count, 1)
+        compare(Updater.state, Updater.Idle)
+        compare(News.unread, 0)
     }
 }

@@ -8,7 +8,9 @@
 #include "launcher/controls/controls.h"
 #include "launcher/core/home.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "launcher/userdata/user_data.h"
 #include "launcher_stand_in.h"
 
@@ -33,6 +35,8 @@ void register_module() {
   if (chosen.game_settings)
     qmlRegisterSingletonType<launcher::GameSettings>(kUri, 1, 0, "GameSettings", &launcher::GameSettings::create);
   if (chosen.controls) qmlRegisterSingletonType<launcher::Controls>(kUri, 1, 0, "Controls", &launcher::Controls::create);
+  if (chosen.news) qmlRegisterSingletonType<launcher::News>(kUri, 1, 0, "News", &launcher::News::create);
+  if (chosen.updater) qmlRegisterSingletonType<launcher::Updater>(kUri, 1, 0, "Updater", &launcher::Updater::create);
   if (chosen.user_data)
     qmlRegisterSingletonType<launcher::UserData>(kUri, 1, 0, "UserData", [](QQmlEngine*, QJSEngine*) -> QObject* {
       return new launcher::UserData;

@@ -14,6 +14,8 @@ namespace launcher {
 class Controls;
 class GameSettings;
 class Launcher;
+class News;
+class Updater;
 }  // namespace launcher
 
 namespace screens_rig {
@@ -25,6 +27,8 @@ struct RealObjects {
   launcher::Launcher* launcher = nullptr;
   launcher::GameSettings* game_settings = nullptr;
   launcher::Controls* controls = nullptr;
+  launcher::News* news = nullptr;
+  launcher::Updater* updater = nullptr;
   // Each engine makes a UserData of its own, as the launcher's does; it reaches the real
   // controller, which the program must have made.
   bool user_data = false;
