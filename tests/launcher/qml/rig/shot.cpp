@@ -202,16 +202,17 @@ int main(int argc, char** argv) {
     QPainter(&picture).drawImage(area.topLeft(), variant.copy(area));
     undo(item);
   };
-  for (const QString& name : parser.values(focus_option))
-    lay_over(name, "focus", [](QQuickItem* item) {
-      QQuickItem* target = tab_target(item);
-      (target ? target : item)->forceActiveFocus(Qt::TabFocusReason);
-    },
-             [&](QQuickItem*) { window->contentItem()->forceActiveFocus(Qt::OtherFocusReason); });
-  for (const QString& name : parser.values(hover_option))
-    lay_over(name, "hover", [&](QQuickItem* item) {
-      QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-    }, [&](QQuickItem*) { QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1)); });
+  auto focus_by_tab = [](QQuickItem* item) {
+    QQuickItem* target = tab_target(item);
+    (target ? target : item)->forceActiveFocus(Qt::TabFocusReason);
+  };
+  auto focus_nothing = [&](QQuickItem*) { window->contentItem()->forceActiveFocus(Qt::OtherFocusReason); };
+  auto mouse_over = [&](QQuickItem* item) {
+    QTest::mouseMove(window, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+  };
+  auto mouse_away = [&](QQuickItem*) { QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1)); };
+  for (const QString& name : parser.values(focus_option)) lay_over(name, "focus", focus_by_tab, focus_nothing);
+  for (const QString& name : parser.values(hover_option)) lay_over(name, "hover", mouse_over, mouse_away);
 
   const bool saved = picture.save(out);
   std::printf("%s %s (%dx%d)\n", saved ? "saved" : "could not save", qPrintable(out), picture.width(), picture.height());
