@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "disc/sha1.h"
 
 namespace launcher {
 namespace {
 
-// Images are read through one buffer of this size, so memory stays bounded for images
-// of any size.
+// Progress and the cancel flag go piece by piece.
 constexpr std::size_t kPiece = std::size_t{16} << 20;
+// Each piece is read and used a part at a time through one buffer of this size, so memory
+// stays bounded for images of any size, and the bytes are still in the processor's cache
+// when they are digested (a buffer as large as a piece is digested measurably slower).
+constexpr std::size_t kPart = std::size_t{1} << 20;
 // The first bytes of a dump (the disc header's id and such) differ between good copies.
 constexpr std::uint64_t kDigestStart = 64;
 
@@ -30,18 +34,28 @@ class PieceReader {
  public:
   PieceReader(int fd, const std::atomic<bool>* cancel) : fd_(fd), cancel_(cancel) {}
 
-  // Hands each piece of [offset, offset + length) to `use`, which returns false to stop.
-  template <typename Use>
-  ReadEnd read(std::uint64_t offset, std::uint64_t length, Use&& use) {
-    if (!buffer_) buffer_.reset(new std::uint8_t[kPiece]);
+  // Hands [offset, offset + length) to `use` part by part (it returns false to stop) and
+  // the end offset of each piece to `after_piece`.
+  template <typename Use, typename AfterPiece>
+  ReadEnd read(std::uint64_t offset, std::uint64_t length, Use&& use, AfterPiece&& after_piece) {
+    if (!buffer_) buffer_.reset(new std::uint8_t[kPart]);
     for (std::uint64_t done = 0; done < length;) {
       if (cancel_ && cancel_->load(std::memory_order_relaxed)) return ReadEnd::Cancelled;
-      const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - done));
-      if (!read_fully(offset + done, size)) return ReadEnd::Failed;
-      done += size;
-      if (!use(buffer_.get(), size, offset + done)) return ReadEnd::Stopped;
+      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, length - done));
+      for (std::size_t at = 0; at < piece; at += kPart) {
+        const std::size_t size = std::min(kPart, piece - at);
+        if (!read_fully(offset + done + at, size)) return ReadEnd::Failed;
+        if (!use(buffer_.get(), size)) return ReadEnd::Stopped;
+      }
+      done += piece;
+      after_piece(offset + done);
     }
     return ReadEnd::Done;
+  }
+
+  template <typename Use>
+  ReadEnd read(std::uint64_t offset, std::uint64_t length, Use&& use) {
+    return read(offset, length, std::forward<Use>(use), [](std::uint64_t) {});
   }
 
  private:
@@ -147,9 +161,10 @@ bool verify_image(const std::string& path, const std::string& id, const std::fun
     bool padding = (n - g) % 8 == 0 && dump->padding.has_value();
     if (padding) {
       const std::uint8_t* pattern = dump->padding->data();
-      const ReadEnd end = reader.read(g, n - g, [&](const std::uint8_t* piece, std::size_t size, std::uint64_t) {
+      // Parts are whole multiples of 8 bytes, so the words line up with the end of the dump.
+      const ReadEnd end = reader.read(g, n - g, [&](const std::uint8_t* part, std::size_t size) {
         for (std::size_t at = 0; at < size; at += 8)
-          if (std::memcmp(piece + at, pattern, 8) != 0) return padding = false;
+          if (std::memcmp(part + at, pattern, 8) != 0) return padding = false;
         return true;
       });
       if (end == ReadEnd::Failed || end == ReadEnd::Cancelled) return read_failed(end, path + ": cannot read it", error);
@@ -166,9 +181,8 @@ bool verify_image(const std::string& path, const std::string& id, const std::fun
   if (dump->damaged) {
     const DamagedRegion& region = *dump->damaged;
     disc::Sha1Stream area;
-    const ReadEnd end = reader.read(region.offset, region.length, [&](const std::uint8_t* piece, std::size_t size,
-                                                                      std::uint64_t) {
-      area.update(piece, size);
+    const ReadEnd end = reader.read(region.offset, region.length, [&](const std::uint8_t* part, std::size_t size) {
+      area.update(part, size);
       return true;
     });
     if (end != ReadEnd::Done) return read_failed(end, path + ": cannot read it", error);
@@ -182,12 +196,15 @@ bool verify_image(const std::string& path, const std::string& id, const std::fun
 
   disc::Sha1Stream whole;
   const std::uint64_t start = std::min(kDigestStart, g);
-  const ReadEnd end = reader.read(start, g - start, [&](const std::uint8_t* piece, std::size_t size,
-                                                        std::uint64_t reached) {
-    whole.update(piece, size);
-    if (progress) progress(static_cast<double>(reached) / static_cast<double>(g));
-    return true;
-  });
+  const ReadEnd end = reader.read(
+      start, g - start,
+      [&](const std::uint8_t* part, std::size_t size) {
+        whole.update(part, size);
+        return true;
+      },
+      [&](std::uint64_t reached) {
+        if (progress) progress(static_cast<double>(reached) / static_cast<double>(g));
+      });
   if (end != ReadEnd::Done) return read_failed(end, path + ": cannot read", error);
   if (disc::to_hex(whole.finish()) == dump->sha1) {
     report.state = kDumpGood;

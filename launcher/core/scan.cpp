@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <map>
 #include <system_error>
 #include <utility>
@@ -26,10 +28,13 @@ struct Identified {
   std::string why_not;
 };
 
+// The games paired with images, the first image found for a game winning.
 class Pairing {
  public:
-  Pairing(const installer::Package& package, std::vector<std::string>* skipped)
-      : package_(package), skipped_(skipped) {}
+  using Found = std::function<void(const std::string& id)>;
+
+  Pairing(const installer::Package& package, std::vector<std::string>* skipped, Found found)
+      : package_(package), skipped_(skipped), found_(std::move(found)) {}
 
   void remembered(const installer::GameInfo& game, const std::string& image) {
     if (!image.empty() && regular_file(os::utf8_path(image)) && identify(image).game == &game) add(game, image);
@@ -68,16 +73,49 @@ class Pairing {
     return it->second;
   }
 
-  // The first image found for a game wins.
   void add(const installer::GameInfo& game, const std::string& image) {
-    if (std::none_of(pairs_.begin(), pairs_.end(), [&](const auto& pair) { return pair.first == &game; }))
-      pairs_.emplace_back(&game, image);
+    if (std::any_of(pairs_.begin(), pairs_.end(), [&](const auto& pair) { return pair.first == &game; })) return;
+    pairs_.emplace_back(&game, image);
+    found_(game.id);
   }
 
   const installer::Package& package_;
   std::vector<std::string>* skipped_;
+  Found found_;
   std::map<std::string, Identified> known_;
   std::vector<std::pair<const installer::GameInfo*, std::string>> pairs_;
+};
+
+// Asks each built game of a package for its version, once, as soon as the game is known
+// to have an image: starting a program takes about as long as identifying a few images,
+// so the answers come while the scan goes on.
+class VersionQuestions {
+ public:
+  explicit VersionQuestions(const Home& home) : home_(home), answers_(home.games.size()) {}
+
+  void ask(std::size_t game) {
+    if (!home_.is_package || answers_[game].valid() || !regular_file(home_.games[game].exe)) return;
+    try {
+      answers_[game] = std::async(std::launch::async, installer::is_installed, std::cref(home_.package),
+                                  std::cref(home_.games[game].info));
+    } catch (const std::system_error&) {
+      // No thread: the game is asked when its answer is needed.
+    }
+  }
+
+  void ask(const std::string& id) {
+    for (std::size_t game = 0; game < home_.games.size(); ++game)
+      if (home_.games[game].info.id == id) ask(game);
+  }
+
+  bool installed(std::size_t game) {
+    return answers_[game].valid() ? answers_[game].get()
+                                  : installer::is_installed(home_.package, home_.games[game].info);
+  }
+
+ private:
+  const Home& home_;
+  std::vector<std::future<bool>> answers_;
 };
 
 }  // namespace
@@ -86,31 +124,36 @@ std::vector<ScanResult> scan_images(const Home& home, std::vector<std::string>* 
   std::vector<ScanResult> results;
   if (home.games.empty()) return results;
 
-  const installer::Package& package = home.package;
-  Pairing pairing(package, skipped);
-  if (!package.root.empty()) {
-    // Builds remember their images in the package's own user folder.
-    const fs::path builds_user = package.root / "user";
-    for (const installer::GameInfo& game : package.games)
-      pairing.remembered(game, app::remembered_image(builds_user, game.id));
-    pairing.walk(package.root / "ISO");
-    pairing.walk(package.root / "private");
+  VersionQuestions versions(home);
+  // The image each game was given in this launcher's user folder is taken as it is.
+  std::vector<std::string> own(home.games.size());
+  for (std::size_t i = 0; i < home.games.size(); ++i) {
+    own[i] = app::remembered_image(home.user, home.games[i].info.id);
+    if (!own[i].empty() && regular_file(os::utf8_path(own[i]))) versions.ask(i);
   }
 
-  for (const HomeGame& game : home.games) {
+  Pairing pairing(home.package, skipped, [&](const std::string& id) { versions.ask(id); });
+  if (!home.package.root.empty()) {
+    // Builds remember their images in the package's own user folder.
+    const fs::path builds_user = home.package.root / "user";
+    for (const installer::GameInfo& game : home.package.games)
+      pairing.remembered(game, app::remembered_image(builds_user, game.id));
+    pairing.walk(home.package.root / "ISO");
+    pairing.walk(home.package.root / "private");
+  }
+
+  for (std::size_t i = 0; i < home.games.size(); ++i) {
+    const HomeGame& game = home.games[i];
     ScanResult result;
-    // The image added in this launcher's user folder is taken as it is.
-    const std::string remembered = app::remembered_image(home.user, game.info.id);
-    result.image = !remembered.empty() && regular_file(os::utf8_path(remembered)) ? remembered
-                                                                                   : pairing.image_of(game.info.id);
+    result.image = !own[i].empty() && regular_file(os::utf8_path(own[i])) ? own[i] : pairing.image_of(game.info.id);
     if (result.image.empty()) {
       result.state = kNoImage;
-      if (!remembered.empty())
-        result.note = "Its disc image is no longer at " + remembered + ". Add it again from where it is now.";
+      if (!own[i].empty())
+        result.note = "Its disc image is no longer at " + own[i] + ". Add it again from where it is now.";
     } else if (!regular_file(game.exe)) {
       result.state = kNotBuilt;
     } else if (home.is_package) {
-      result.state = installer::is_installed(package, game.info) ? kReady : kOutOfDate;
+      result.state = versions.installed(i) ? kReady : kOutOfDate;
     } else {
       result.state = kReady;
     }

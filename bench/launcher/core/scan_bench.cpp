@@ -1,7 +1,7 @@
 // The launcher's image scan of a package with 50 disc images in ISO (the two games'
 // own, remembered by their builds, and 48 other games' discs with main.dol files of
 // 4 MiB) and both games built, beside identifying the same 50 images one by one with the
-// builder. The two alternate; each prints its median time, then the ratio.
+// builder. The two alternate; each prints its best and median time, then the ratios.
 //
 //   launcher_scan_bench [ROUNDS]
 #include <algorithm>
@@ -84,8 +84,11 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu images (%zu games found, %zu passed over), 2 built games, %d rounds\n", images.size(), found,
               skipped_lines, rounds);
-  std::printf("identifying the images alone  median %8.1f ms\n", median(identify_ms));
-  std::printf("scan                          median %8.1f ms\n", median(scan_ms));
-  std::printf("scan / identifying (medians): %.3f\n", median(scan_ms) / median(identify_ms));
+  const double best_identify = *std::min_element(identify_ms.begin(), identify_ms.end());
+  const double best_scan = *std::min_element(scan_ms.begin(), scan_ms.end());
+  std::printf("identifying the images alone  best %8.1f ms   median %8.1f ms\n", best_identify, median(identify_ms));
+  std::printf("scan                          best %8.1f ms   median %8.1f ms\n", best_scan, median(scan_ms));
+  std::printf("scan / identifying: best %.3f, medians %.3f\n", best_scan / best_identify,
+              median(scan_ms) / median(identify_ms));
   return 0;
 }
