@@ -38,14 +38,18 @@ Session::Session(const StartOptions& options, const QString& app_dir, const QStr
 
   launcher_ = std::make_unique<Launcher>(std::move(opened.home), opened.error, prefs_path);
   launcher_->setHomeErrorTitle(opened.title);
-  // GameSettings(settings_path_) and Controls(controls_path_) are created here.
+  game_settings_ = std::make_unique<GameSettings>(settings_path_);
+  controls_ = std::make_unique<Controls>(controls_path_);
 
   const QList<GameRow>& rows = launcher_->games()->rows();
   for (int row = 0; row < rows.size(); ++row)
     if (rows[row].gameId == options_.game) launcher_->setCurrentIndex(row);
 
-  // UserData, Updater and News are created here: they reach the Launcher through its
-  // instance pointer.
+  // UserData, Updater and News reach the Launcher through its instance pointer. The
+  // news' first fetch is under way before the window shows.
+  user_data_ = std::make_unique<UserData>();
+  updater_ = std::make_unique<Updater>();
+  news_ = std::make_unique<News>();
 
   if (options_.play) play_after_first_scan();
   connect_objects();
@@ -77,6 +81,19 @@ void Session::connect_objects() {
   // A starting game takes the input devices and may rewrite its settings: Controls
   // stops and GameSettings locks on gameStarting; on gameEnded Controls starts again,
   // GameSettings unlocks and UserData refreshes.
+  GameSettings* settings = game_settings_.get();
+  Controls* controls = controls_.get();
+  UserData* user_data = user_data_.get();
+  QObject::connect(launcher, &Launcher::gameStarting, launcher, [settings, controls] {
+    controls->stop();
+    settings->setLocked(true);
+  });
+  QObject::connect(launcher, &Launcher::gameEnded, launcher, [settings, controls, user_data] {
+    controls->start();
+    settings->setLocked(false);
+    // The game may have written cards, game data and its log.
+    user_data->refresh();
+  });
   QObject::connect(launcher, &Launcher::quitRequested, QCoreApplication::instance(), &QCoreApplication::quit,
                    Qt::QueuedConnection);
   QObject::connect(launcher->games(), &GameList::dataChanged, launcher->games(),
@@ -119,7 +136,11 @@ QString Session::load_failure() const {
 
 void Session::start() {
   if (!launcher_->homeError().isEmpty()) return;
-  // The warnings of settings.toml and controls.toml, sent as one message, go here.
+  // What settings.toml and controls.toml could not give, as one message.
+  QStringList problems;
+  for (const QString& text : {game_settings_->error(), game_settings_->warning(), controls_->error()})
+    if (!text.isEmpty()) problems << text;
+  if (!problems.isEmpty()) emit launcher_->message(problems.join("\n\n"), true);
   for (const QString& image : options_.images)
     launcher_->addImage(QUrl::fromLocalFile(QFileInfo(image).absoluteFilePath()));
 }

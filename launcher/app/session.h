@@ -11,7 +11,12 @@
 #include <memory>
 
 #include "launcher/app/options.h"
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
+#include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
+#include "launcher/userdata/user_data.h"
 
 namespace launcher {
 
@@ -36,6 +41,11 @@ class Session {
   void remember_window_size();
 
   Launcher* launcher() const { return launcher_.get(); }
+  GameSettings* game_settings() const { return game_settings_.get(); }
+  Controls* controls() const { return controls_.get(); }
+  UserData* user_data() const { return user_data_.get(); }
+  Updater* updater() const { return updater_.get(); }
+  News* news() const { return news_.get(); }
   QQmlApplicationEngine* engine() const { return engine_.get(); }
   QObject* root() const { return root_.get(); }
   QQuickWindow* window() const { return window_; }
@@ -51,6 +61,11 @@ class Session {
   // The objects the window reaches, in creation order; each lives from here to the end.
   // After the Launcher come GameSettings, Controls, UserData, Updater and News.
   std::unique_ptr<Launcher> launcher_;
+  std::unique_ptr<GameSettings> game_settings_;
+  std::unique_ptr<Controls> controls_;
+  std::unique_ptr<UserData> user_data_;
+  std::unique_ptr<Updater> updater_;
+  std::unique_ptr<News> news_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   std::unique_ptr<QObject> root_;
   QStringList qml_warnings_;

@@ -128,4 +128,13 @@ void Launcher::save_prefs() {
   if (!write_prefs(prefs_path_.toStdString(), prefs_, &error)) emit message(QString::fromStdString(error), true);
 }
 
+void Launcher::reload_prefs() {
+  if (prefs_path_.isEmpty()) return;
+  LauncherPrefs prefs;
+  std::string error;
+  if (!read_prefs(prefs_path_.toStdString(), &prefs, &error)) qWarning("%s", error.c_str());
+  prefs_ = std::move(prefs);
+  emit prefsChanged();
+}
+
 }  // namespace launcher

@@ -113,6 +113,9 @@ class Launcher : public QObject {
   LauncherPrefs& prefs() { return prefs_; }
   // Rewrites launcher.toml (nothing without a path); a failure becomes an error message.
   void save_prefs();
+  // Reads launcher.toml again into the defaults, for when the file was replaced under
+  // the launcher (a restored backup); otherwise the next save would undo the change.
+  void reload_prefs();
 
   // The known good dumps that disc images are checked against (the built-in table by
   // default); taken by the next check that starts.
