@@ -116,8 +116,11 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 8
 
+                            // Beside the title's first line, however many lines it wraps to.
                             Rectangle {
                                 objectName: "unreadDot"
+                                Layout.alignment: Qt.AlignTop
+                                Layout.topMargin: Math.round((titleMetrics.height - height) / 2)
                                 visible: item.modelData.unread
                                 implicitWidth: 8
                                 implicitHeight: 8
@@ -125,6 +128,7 @@ Rectangle {
                                 color: Theme.marquee
                             }
                             Text {
+                                id: itemTitle
                                 objectName: "itemTitle"
                                 Layout.fillWidth: true
                                 text: item.modelData.title
@@ -132,6 +136,11 @@ Rectangle {
                                 font.pixelSize: Theme.lead + 1
                                 font.weight: Font.ExtraBold
                                 wrapMode: Text.WordWrap
+
+                                FontMetrics {
+                                    id: titleMetrics
+                                    font: itemTitle.font
+                                }
                             }
                         }
 

@@ -134,6 +134,9 @@ Rectangle {
         function test_read_more_area_is_the_words_only() {
             serve(root.threeItems)
             const more = part("readMore", block(1))
+            verify(!more.font.underline)
+            mouseMove(more, more.width / 2, more.height / 2)
+            verify(more.font.underline)
             mouseClick(more, more.width + 20, more.height / 2)
             compare(Launcher.calls, [])
         }
@@ -194,6 +197,9 @@ Rectangle {
                        + "'\n")
             const title = part("itemTitle", block(0))
             verify(title.lineCount > 1)
+            // The dot stands beside the first line, not halfway down the title.
+            const dot = part("unreadDot", block(0))
+            verify(dot.y + dot.height < title.y + title.height / title.lineCount)
             verify(title.width <= part("list").width)
         }
     }

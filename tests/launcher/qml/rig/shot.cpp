@@ -4,14 +4,15 @@
 // draws with the software scene graph, xvfb-run with OpenGL through Mesa.
 //
 //   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
-//                [--home DIR] DOCUMENT OUT.png
+//                [--home DIR [--news FEED]] DOCUMENT OUT.png
 //
 // --eval runs a script in the document's own scope (its ids and the module's singletons)
 // once the window shows. The picture is taken when the window has drawn no frame for a
 // while, so every transition has ended. --focus and --hover show items by object name
 // as they look with keyboard focus (gained by Tab) or under the mouse: each is drawn in
 // a picture of its own, and its area is laid over the main picture, so one picture shows
-// several of them. Any QML warning fails the run.
+// several of them. --news gives the real News object too, reading the feed file FEED
+// (and the home's CHANGELOG.md for the release notes). Any QML warning fails the run.
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -30,6 +31,7 @@
 #include <memory>
 
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
 #include "module.h"
 
 namespace {
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption focus_option("focus", "An item to show with keyboard focus.", "name");
   const QCommandLineOption hover_option("hover", "An item to show under the mouse.", "name");
   const QCommandLineOption home_option("home", "A home for the real controller.", "dir");
-  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option});
+  const QCommandLineOption news_option("news", "A news feed file for the real News object (with --home).", "file");
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option});
   parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
   parser.addPositionalArgument("picture", "The PNG file to write.");
   parser.process(app);
@@ -135,11 +138,18 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<launcher::Launcher> controller;
+  std::unique_ptr<launcher::News> news;
   if (parser.isSet(home_option)) {
     QString error;
     controller = screens_rig::real_launcher(std::filesystem::absolute(parser.value(home_option).toStdString()), &error);
     if (!error.isEmpty()) keep_warning(error);
-    screens_rig::use_real_objects({controller.get()});
+    if (parser.isSet(news_option)) {
+      controller->prefs().news_url = QUrl::fromLocalFile(QFileInfo(parser.value(news_option)).absoluteFilePath())
+                                         .toString()
+                                         .toStdString();
+      news = std::make_unique<launcher::News>();
+    }
+    screens_rig::use_real_objects({controller.get(), nullptr, nullptr, news.get()});
   }
 
   QQmlEngine engine;
