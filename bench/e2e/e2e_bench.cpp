@@ -5,6 +5,9 @@
 // with -O2 -fno-tree-vectorize, since the guest code has no vector unit to match).
 // Times are the child process's CPU time (user + system), robust on a shared machine.
 // Also: how many guest instructions g++ -O2 compiles per core-second with the runtime.
+// VARNOK_BENCH_REFERENCE names another package folder (the sample package of an earlier
+// checkout, say): each program is then also built with that package's runtime and run in
+// the same session, so that a change of the runtime is measured side by side.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -81,8 +84,13 @@ struct Variant {
 struct Workload {
   std::string name;
   std::string expected;
-  std::vector<Variant> variants;  // recompiled, qemu, native, native scalar
+  std::vector<Variant> variants;  // recompiled, qemu, native, native scalar[, reference]
 };
+
+fs::path reference_package() {
+  const char* reference = std::getenv("VARNOK_BENCH_REFERENCE");
+  return reference && *reference ? fs::path(reference) : fs::path();
+}
 
 testing_support::TempDir* g_dir = nullptr;
 
@@ -166,6 +174,16 @@ bool prepare(std::string* log) {
                   {"native -O2 scalar", {scalar.string()}}};
     g_workloads.push_back(std::move(w));
     report_compile_speed(name, game);
+    if (!reference_package().empty()) {
+      e2e::BuildSettings settings;
+      settings.package = reference_package();
+      e2e::NativeGame reference;
+      const std::string reference_name = std::string(name) + "-reference";
+      if (!e2e::build_native(dir, reference_name, guest.dol, guest.symbols, settings, &reference, log)) return false;
+      g_workloads.back().variants.push_back(
+          {"reference runtime", {reference.program.string(), "--user-dir", (dir / "user").string(), reference.image.string()}});
+      report_compile_speed(reference_name, reference);
+    }
     if (!g_dir) {  // a kept folder: write down how its generated sources were compiled
       std::string command;
       for (const std::string& a : game.compile_command) command += "'" + a + "' ";
@@ -179,6 +197,14 @@ bool prepare(std::string* log) {
       !e2e::build_native(dir, "synthetic", guest.dol, guest.symbols, {}, &game, log))
     return false;
   report_compile_speed("synthetic (400 functions)", game);
+  if (!reference_package().empty()) {
+    e2e::BuildSettings settings;
+    settings.package = reference_package();
+    e2e::NativeGame reference;
+    if (!e2e::build_native(dir, "synthetic-reference", guest.dol, guest.symbols, settings, &reference, log))
+      return false;
+    report_compile_speed("synthetic, reference", reference);
+  }
   return true;
 }
 
@@ -218,6 +244,9 @@ int main(int argc, char** argv) {
                 w.name.c_str(), recompiled * 1e3, w.variants[1].best * 1e3, w.variants[1].best / recompiled,
                 w.variants[2].best * 1e3, recompiled / w.variants[2].best, w.variants[3].best * 1e3,
                 recompiled / w.variants[3].best);
+    if (w.variants.size() > 4)
+      std::printf("%-7s reference runtime %8.1f: the recompiled program takes %.3fx its time\n", w.name.c_str(),
+                  w.variants[4].best * 1e3, recompiled / w.variants[4].best);
   }
   benchmark::Shutdown();
   delete g_dir;
