@@ -73,6 +73,28 @@ Parse parse_options(const std::vector<std::string>& args, Options* options, std:
   return Parse::Run;
 }
 
+// Standard output is buffered when it is redirected, standard error never: what was printed
+// before an error must reach the output first.
+void print_error(const std::string& line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// The games' programs as the closing line names them: the last game of the package first
+// ("varnok-tl2 or varnok-tl1"), then "A, B or C" for more.
+std::string program_list(const installer::Package& package) {
+  std::vector<std::string> programs;
+  for (auto game = package.games.rbegin(); game != package.games.rend(); ++game)
+    if (std::find(programs.begin(), programs.end(), game->executable) == programs.end())
+      programs.push_back(game->executable);
+  std::string list;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (i > 0) list += i + 1 == programs.size() ? " or " : ", ";
+    list += programs[i];
+  }
+  return list;
+}
+
 installer::Reporter console_reporter() {
   installer::Reporter reporter;
   reporter.message = [](const std::string& text) {
@@ -108,13 +130,13 @@ int run(const std::vector<std::string>& args) {
   installer::Package package;
   std::string error;
   if (!installer::load_package(app::executable_dir(), &package, &error)) {
-    std::fprintf(stderr, "%s\n", installer::not_a_package_message(error).c_str());
+    print_error(installer::not_a_package_message(error));
     return 1;
   }
   std::printf("Varnok %s installer\n\n", package.version.c_str());
   std::fflush(stdout);
   if (!installer::check_writable(package.root, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    print_error(error);
     return 1;
   }
 
@@ -142,11 +164,11 @@ int run(const std::vector<std::string>& args) {
     std::fflush(stdout);
     if (options.force || !installer::is_installed(package, *game)) {
       if (compiler.empty() && !installer::find_compiler(package, options.cxx, reporter, &compiler, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        print_error(error);
         return 1;
       }
       if (!installer::install_game(package, *game, image, compiler, build, reporter, &error)) {
-        std::fprintf(stderr, "\n%s\n", error.c_str());
+        print_error("\n" + error);
         ++failures;
       }
       continue;
@@ -156,11 +178,11 @@ int run(const std::vector<std::string>& args) {
       if (app::remember_image(user, game->id, image, &error))
         std::printf("%s will now use %s\n", game->title.c_str(), image.c_str());
       else
-        std::fprintf(stderr, "%s\n", error.c_str());
+        print_error(error);
     }
     std::fflush(stdout);
   }
-  if (failures == 0) std::printf("\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n");
+  if (failures == 0) std::printf("\nDone. Start a game with Varnok, or with %s.\n", program_list(package).c_str());
   return failures == 0 ? 0 : 1;
 }
 
