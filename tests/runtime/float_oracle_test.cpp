@@ -129,12 +129,29 @@ const std::pair<const char*, Fabc> kFused[] = {
     {"fnmsub", ppc::op::fnmsub},   {"fmadds", ppc::op::fmadds},   {"fmsubs", ppc::op::fmsubs},
     {"fnmadds", ppc::op::fnmadds}, {"fnmsubs", ppc::op::fnmsubs}};
 
+bool is_single(u64 v) {
+  const double d = ppc::double_of(v);
+  return d != d || static_cast<double>(static_cast<float>(d)) == d;
+}
+
+// The architecture leaves a single-precision operation on operands that are no single
+// values undefined. The runtime rounds the double result to single there, which differs
+// from qemu's exact rounding only where the double result lies halfway between two
+// singles (for single operands that cannot be wrong); the result is not compared then.
+void skip_undefined_single(Case& c, const std::string& name, u64 a, u64 b, u32 fpscr) {
+  if (name.back() != 's' || (fpscr & fpscr::kRN) != 0 || (is_single(a) && is_single(b))) return;
+  const double x = ppc::double_of(a), y = ppc::double_of(b);
+  const double r = name == "fadds" ? x + y : name == "fsubs" ? x - y : name == "fmuls" ? x * y : x / y;
+  if ((ppc::bits_of(r) & 0x1FFFFFFFull) == 0x10000000ull) c.compare.fpr_bits[0] = 0;
+}
+
 void add_two_operand(Cases& cases, u64 a, u64 b, u32 fpscr, int rc) {
   for (const auto& [name, op_fn] : kTwoOperand) {
     // frD, frA, frB (or frC for the multiplies): f1, f2, f3.
     cases.add(make(form(name, rc) + " 1,2,3", [fn = op_fn, rc](Context& c, u8*) { fn(c, 1, 2, 3, rc); }, 0, a, b, 0,
                    fpscr));
     ignore_fx_when_sticky(cases.back());
+    skip_undefined_single(cases.back(), name, a, b, fpscr);
   }
 }
 
@@ -212,6 +229,11 @@ TEST(FloatOracle, FusedMultiplyAddInEveryRoundingMode) {
     add(bits(1.0 + 0x1p-23), bits(1.0 - 0x1p-23), bits(-1.0), rn, 0);
     add(bits(0x1p-126), bits(1.0 - 0x1p-26), bits(0x1p-160), rn, 1);
     add(bits(1.0 + 0x1p-23), bits(1.0 + 0x1p-23), bits(-0x1p-24), rn, 0);
+    // Single operands whose exact result lies just above (below) a point halfway between
+    // two singles, but rounds to it in double: rounding twice would go to the even single.
+    add(bits(1.0 + 0x1p-12), bits(1.0 + 0x1p-12), bits(0x1p-80), rn, 0);
+    add(bits(1.0 + 0x1p-12), bits(1.0 + 0x1p-12), bits(-0x1p-80), rn, 1);
+    add(bits(-1.0 - 0x1p-12), bits(1.0 + 0x1p-12), bits(0x1p-80), rn, 0);
   }
   expect_agrees(cases);
 }

@@ -235,15 +235,33 @@ PPC_COLD_CONST inline Outcome double_rare(u32 kind, double x, double y, double z
   return {negated(kind, r), tiny && t.inexact ? fpscr::kUX : 0u};
 }
 
-// The rare path of a single-precision operation: a NaN; a result that rounding the
-// double result again could get wrong (a double exactly halfway between two singles, or
-// one in the single denormal range); or one at the edge of the normal range. The exact
-// result is rounded toward zero to double, made odd when inexact (so it lies strictly
-// inside the same interval of singles as the exact value), and rounded once to single in
-// the guest's mode: the correctly rounded single, in any mode. Tininess is judged before
-// rounding.
+// Whether r, x*y + z (x*y - z for msub) rounded to nearest, is that sum exactly: the
+// product is exact, and so is the sum (its rounding error, worked out exactly, is zero).
+PPC_INLINE bool fused_exact(u32 kind, double x, double y, double z, double r) {
+  const double p = x * y;
+  const double addend = (kind & fpop::kOpMask) == fpop::kMsub ? -z : z;
+  const double b = r - p;
+  return __builtin_fma(x, y, -p) == 0.0 && (p - (r - b)) + (addend - b) == 0.0;
+}
+
+PPC_INLINE bool host_rounds_to_nearest() {
+#if defined(__x86_64__) || defined(__i386__)
+  return (host_state() & kHostRounding) == 0;
+#else
+  return std::fegetround() == FE_TONEAREST;
+#endif
+}
+
+// The rare path of a single-precision operation: a NaN; a nonzero result up to the
+// smallest normal single, whose tininess is judged before rounding; or a fused result
+// halfway between two singles. The exact result is rounded toward zero to double, made
+// odd when inexact (so it lies strictly inside the same interval of singles as the exact
+// value), and rounded once to single in the guest's mode: the correctly rounded single,
+// in any mode.
 PPC_COLD_CONST inline Outcome single_rare(u32 kind, double x, double y, double z, double r) {
   if (is_nan(r)) return nan_outcome(kind, x, y, z);
+  if (__builtin_fabs(r) > kMinNormalSingle && (!host_rounds_to_nearest() || fused_exact(kind, x, y, z, r)))
+    return {negated(kind, round_single(r)), 0u};  // a midpoint that is exact, or rounds in a directed mode
   const TowardZero t = toward_zero(kind & ~fpop::kSingle, x, y, z);
   double odd = t.inexact ? double_of(bits_of(t.value) | 1u) : t.value;
   pin(odd);  // converted in the guest's mode, after toward_zero put it back
@@ -253,34 +271,90 @@ PPC_COLD_CONST inline Outcome single_rare(u32 kind, double x, double y, double z
   return {negated(kind, s), tiny && inexact ? fpscr::kUX : 0u};
 }
 
-// Whether a result needs the rare path. Double precision: a NaN, or for the operations
-// that can be inexact there, a magnitude of exactly the smallest normal. Single
-// precision, on the double result: a NaN, a magnitude up to the smallest normal single,
-// or the bit pattern of a double halfway between two singles.
+// Whether a double-precision result needs the rare path: a NaN, or for the operations
+// that can be inexact there, a magnitude of exactly the smallest normal.
 PPC_INLINE bool double_rare_result(u32 kind, double r) {
   const u32 op = kind & fpop::kOpMask;
   const bool edge_possible = op == fpop::kMul || op == fpop::kDiv || op == fpop::kMadd || op == fpop::kMsub;
-  return is_nan(r) || (edge_possible && (bits_of(r) << 1) == (bits_of(kMinNormalDouble) << 1));
+  return is_nan(r) || (edge_possible && __builtin_fabs(r) == kMinNormalDouble);
 }
-PPC_INLINE bool single_rare_result(double r) {
-  const u64 b = bits_of(r);
-  const u64 magnitude = b << 1;
-  return magnitude - 1 < (bits_of(kMinNormalSingle) << 1) || magnitude > 0xFFE0000000000000ull ||
-         (b & 0x1FFFFFFFull) == 0x10000000ull;
+
+// A double halfway between two singles: rounding it to single goes to the even one, right
+// only if it is the exact result.
+PPC_INLINE bool single_midpoint(double r) { return (bits_of(r) & 0x1FFFFFFFull) == 0x10000000ull; }
+
+#if defined(__x86_64__) && defined(__AVX512F__)
+// x*y + z (x*y - z for msub) rounded to odd: rounded toward zero, with the lowest bit set
+// when inexact. Rounding that to single in any mode gives the correctly rounded single.
+// The two roundings (down and up, which differ exactly when the result is inexact) are
+// made with rounding embedded in the instruction, which touches neither the mode nor the
+// flags.
+PPC_INLINE double fused_to_odd(u32 kind, double x, double y, double z) {
+  double down, odd;
+  const double one_bit = double_of(1u);
+  if ((kind & fpop::kOpMask) == fpop::kMsub)
+    asm("vmovapd %[x], %[down]\n\t"
+        "vmovapd %[x], %[odd]\n\t"
+        "vfmsub213sd %{rd-sae%}, %[z], %[y], %[down]\n\t"
+        "vfmsub213sd %{ru-sae%}, %[z], %[y], %[odd]\n\t"
+        "vcmpsd $4, %[odd], %[down], %%k1\n\t"
+        "vblendvpd %[down], %[odd], %[down], %[odd]\n\t"
+        "vorpd %[one], %[odd], %[odd]%{%%k1%}"
+        : [down] "=&x"(down), [odd] "=&x"(odd)
+        : [x] "x"(x), [y] "x"(y), [z] "x"(z), [one] "x"(one_bit)
+        : "k1");
+  else
+    asm("vmovapd %[x], %[down]\n\t"
+        "vmovapd %[x], %[odd]\n\t"
+        "vfmadd213sd %{rd-sae%}, %[z], %[y], %[down]\n\t"
+        "vfmadd213sd %{ru-sae%}, %[z], %[y], %[odd]\n\t"
+        "vcmpsd $4, %[odd], %[down], %%k1\n\t"
+        "vblendvpd %[down], %[odd], %[down], %[odd]\n\t"
+        "vorpd %[one], %[odd], %[odd]%{%%k1%}"
+        : [down] "=&x"(down), [odd] "=&x"(odd)
+        : [x] "x"(x), [y] "x"(y), [z] "x"(z), [one] "x"(one_bit)
+        : "k1");
+  return odd;
+}
+inline constexpr bool kFusedToOdd = true;
+#else
+PPC_INLINE double fused_to_odd(u32 kind, double x, double y, double z) { return raw_op(kind, x, y, z); }
+inline constexpr bool kFusedToOdd = false;
+#endif
+
+// A single-precision result: the exact result first rounded to double, then to single.
+// The first rounding cannot spoil the second for x op y on single-precision operands
+// (double has more than twice the bits of single); the fused forms are rounded to odd
+// first where the host can do that without cost, and otherwise take the rare path at
+// every double halfway between two singles (the exact ones among them leave it early).
+// Operations on operands that are no single-precision values are left undefined by the
+// architecture: those round the double result. A NaN, a result up to the smallest normal
+// single (tininess) and zero leave the fast path on one compare.
+PPC_INLINE double compute_single(u32 kind, double x, double y, double z, u32& raised) {
+  const u32 op = kind & fpop::kOpMask;
+  const bool fused = op == fpop::kMadd || op == fpop::kMsub;
+  const double r = fused ? fused_to_odd(kind, x, y, z) : raw_op(kind, x, y, z);
+  if (!(__builtin_fabs(r) > kMinNormalSingle)) [[unlikely]] {
+    // An exact zero, or one the host flagged as an underflow already: its sign follows the
+    // guest's mode, which the rounding to odd does not use.
+    if (r == 0.0) return negated(kind, round_single(fused ? raw_op(kind, x, y, z) : r));
+    const Outcome o = single_rare(kind, x, y, z, r);
+    raised |= o.bits;
+    return o.value;
+  }
+  if (fused && !kFusedToOdd && single_midpoint(r)) [[unlikely]] {
+    const Outcome o = single_rare(kind, x, y, z, r);
+    raised |= o.bits;
+    return o.value;
+  }
+  return negated(kind, round_single(r));
 }
 
 // The result of an operation in the guest's rounding mode; exception bits that the host
 // does not record are added to `raised`.
 PPC_INLINE double compute(u32 kind, double x, double y, double z, u32& raised) {
+  if (kind & fpop::kSingle) return compute_single(kind, x, y, z, raised);
   const double r = raw_op(kind, x, y, z);
-  if (kind & fpop::kSingle) {
-    if (single_rare_result(r)) [[unlikely]] {
-      const Outcome o = single_rare(kind, x, y, z, r);
-      raised |= o.bits;
-      return o.value;
-    }
-    return negated(kind, round_single(r));
-  }
   if (double_rare_result(kind, r)) [[unlikely]] {
     const Outcome o = double_rare(kind, x, y, z, r);
     raised |= o.bits;
@@ -387,20 +461,31 @@ PPC_INLINE u64 convert_word(Context& c, double x, u32 mode) {
 // Single-precision bits to double as lfs does it: exact, and NaNs keep their payload
 // and are not quieted (the host conversion would quiet a signalling NaN).
 PPC_INLINE double single_to_double(u32 w) {
-  if ((w & 0x7F800000u) == 0x7F800000u) [[unlikely]]
+  const double d = static_cast<double>(float_of(w));
+  if (is_nan(d)) [[unlikely]]
     return double_of((static_cast<u64>(w & 0x80000000u) << 32) | 0x7FF0000000000000ull |
                      (static_cast<u64>(w & 0x007FFFFFu) << 29));
-  return static_cast<double>(float_of(w));
+  return d;
 }
 
 // Double to single-precision bits as stfs does it: bit selection without rounding for
 // values in the single range, zeros, infinities and NaNs; denormalisation (truncating)
 // below it; only the sign for magnitudes too small even for a denormal.
 PPC_INLINE u32 double_to_single(double d) {
+#if defined(__x86_64__) && defined(__AVX512F__)
+  // Below 2^128 the selection is a conversion rounding toward zero (denormals and zeros
+  // included), here one that touches neither the mode nor the flags.
+  if (__builtin_fabs(d) < 0x1p128) [[likely]] {
+    float f;
+    asm("vcvtsd2ss %{rz-sae%}, %[d], %[d], %[f]" : [f] "=v"(f) : [d] "v"(d));
+    return bits_of(f);
+  }
+#endif
   const u64 x = bits_of(d);
-  const u32 exp = static_cast<u32>(x >> 52) & 0x7FFu;
-  if (exp > 896u || (x & 0x7FFFFFFFFFFFFFFFull) == 0) [[likely]]
+  // Exponent above 896, or a zero (whose doubled bits wrap to the top).
+  if ((x << 1) - 1 >= (897ull << 53) - 1) [[likely]]
     return static_cast<u32>(((x >> 32) & 0xC0000000u) | ((x >> 29) & 0x3FFFFFFFu));
+  const u32 exp = static_cast<u32>(x >> 52) & 0x7FFu;
   const u32 sign = static_cast<u32>(x >> 32) & 0x80000000u;
   if (exp < 874u) return sign;
   const u64 mantissa = (x & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull;
