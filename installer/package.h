@@ -41,9 +41,17 @@ struct Package {
   std::vector<GameInfo> games;
 };
 
+// A disc's game id as a manifest may name it: exactly 6 ASCII letters or digits. Ids
+// become parts of paths (build, art, card and log folders), so nothing else is taken.
+bool valid_game_id(const std::string& id);
+
 // Reads root/sdk/package.toml and the game.toml of every game it names. On failure
 // the caller's package is left as it was and `error` holds one sentence.
 bool load_package(const std::filesystem::path& root, Package* package, std::string* error);
+
+// Checks what of a game.toml becomes part of paths: the id (6 ASCII letters or digits)
+// and the executable (one file name). False with a sentence that names `file`.
+bool check_game(const GameInfo& game, const std::filesystem::path& file, std::string* error);
 
 // The load error followed by the advice for a program started outside its package.
 std::string not_a_package_message(const std::string& error);

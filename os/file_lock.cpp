@@ -40,4 +40,19 @@ void FileLock::release() {
 
 void FileLock::keep_for_life() { fd_ = -1; }
 
+bool lock_held(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Asks whether a write lock could be taken, without taking it: the answer names a
+  // conflicting lock of any other open file description.
+  struct flock probe{};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = 1;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
 }  // namespace os

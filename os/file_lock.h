@@ -31,4 +31,8 @@ class FileLock {
   int fd_ = -1;
 };
 
+// True when the file exists and another open of it (another process, usually) holds
+// the lock that FileLock takes. Creates nothing and takes no lock.
+bool lock_held(const std::filesystem::path& file);
+
 }  // namespace os

@@ -1,0 +1,194 @@
+// The launcher's controller: the home, the launcher's own settings, the game list, and
+// the one build, running game and disc image check at a time. The window sees it as the
+// QML singleton "Launcher"; the other launcher objects reach it through
+// Launcher::instance. Everything here runs on the GUI thread; workers get copies and
+// hand one result back as a queued call.
+//
+// The work is split by concern: launcher.cpp (construction, properties, settings),
+// launcher_running.cpp (the lock probe), launcher_scan.cpp, launcher_add_image.cpp,
+// launcher_build.cpp, launcher_play.cpp, launcher_pictures.cpp, launcher_verify.cpp.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/core/game_list.h"
+#include "launcher/core/home.h"
+#include "launcher/core/prefs.h"
+
+class QFile;
+class QJSEngine;
+class QProcess;
+class QQmlEngine;
+
+namespace launcher {
+
+class Launcher : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(launcher::GameList* games READ games CONSTANT)
+  Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
+  Q_PROPERTY(QString currentId READ currentId NOTIFY currentChanged)
+  Q_PROPERTY(bool isPackage READ isPackage CONSTANT)
+  Q_PROPERTY(QString homePath READ homePath CONSTANT)
+  Q_PROPERTY(QString userPath READ userPath CONSTANT)
+  Q_PROPERTY(QString homeError READ homeError CONSTANT)
+  Q_PROPERTY(QString homeErrorTitle READ homeErrorTitle CONSTANT)
+  Q_PROPERTY(QStringList skippedImages READ skippedImages NOTIFY checkingChanged)
+  Q_PROPERTY(QString launcherVersion READ launcherVersion CONSTANT)
+  Q_PROPERTY(QString varnokVersion READ varnokVersion CONSTANT)
+  Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
+  Q_PROPERTY(QString buildingId READ buildingId NOTIFY buildingChanged)
+  Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
+  Q_PROPERTY(bool stopping READ stopping NOTIFY progressChanged)
+  Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+  Q_PROPERTY(QStringList buildLog READ buildLog NOTIFY progressChanged)
+  Q_PROPERTY(QString runningId READ runningId NOTIFY runningChanged)
+  Q_PROPERTY(QString verifyingId READ verifyingId NOTIFY verifyChanged)
+  Q_PROPERTY(double verifyProgress READ verifyProgress NOTIFY verifyChanged)
+  Q_PROPERTY(int onLaunch READ onLaunch WRITE setOnLaunch NOTIFY prefsChanged)
+
+ public:
+  enum State { NoImage = 0, NotBuilt = 1, OutOfDate = 2, Ready = 3, Checking = 4 };
+  Q_ENUM(State)
+  enum DumpState { NotChecked = -1, DumpGood = 0, DumpKnownBad = 1, DumpUnknown = 2 };
+  Q_ENUM(DumpState)
+  enum LaunchAction { KeepOpen = 0, Minimize = 1, Close = 2 };
+  Q_ENUM(LaunchAction)
+
+  // The one controller, from its construction until its threads are joined.
+  static Launcher* instance;
+
+  // An empty prefs path keeps the settings in memory only. Starts the first image scan
+  // and, when the home has games, the lock probe.
+  Launcher(Home home, QString homeError, QString prefsPath, QObject* parent = nullptr);
+  // Cancels the work in progress and joins the workers; leaves a running game alone.
+  ~Launcher() override;
+
+  // The QML singleton factory: hands the engine this object without giving it away.
+  static Launcher* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+  GameList* games() { return &games_; }
+  int currentIndex() const { return current_index_; }
+  QString currentId() const;
+  bool isPackage() const { return home_.is_package; }
+  QString homePath() const;
+  QString userPath() const;
+  QString homeError() const { return home_error_; }
+  QString homeErrorTitle() const { return home_error_title_; }
+  QStringList skippedImages() const { return skipped_images_; }
+  QString launcherVersion() const;
+  QString varnokVersion() const;
+  bool checking() const { return checking_; }
+  QString buildingId() const { return building_id_; }
+  QString progressText() const { return progress_text_; }
+  bool stopping() const { return stopping_ && !building_id_.isEmpty(); }
+  double progress() const { return progress_; }
+  QStringList buildLog() const { return build_log_; }
+  QString runningId() const { return running_id_; }
+  QString verifyingId() const { return verifying_id_; }
+  double verifyProgress() const { return verify_progress_; }
+  int onLaunch() const { return prefs_.on_launch; }
+
+  void setCurrentIndex(int index);
+  void setOnLaunch(int value);
+  // Set once by main, right after construction.
+  void setHomeErrorTitle(const QString& title) { home_error_title_ = title; }
+
+  const Home& home() const { return home_; }
+  // The launcher's settings; whoever changes them saves them with save_prefs.
+  LauncherPrefs& prefs() { return prefs_; }
+  // Rewrites launcher.toml (nothing without a path); a failure becomes an error message.
+  void save_prefs();
+  // Reads launcher.toml again into the defaults, for when the file was replaced under
+  // the launcher (a restored backup); otherwise the next save would undo the change.
+  void reload_prefs();
+
+  Q_INVOKABLE void refresh();
+  Q_INVOKABLE void play(int index, bool testMenu = false, bool gameLog = false);
+  Q_INVOKABLE void addImage(const QUrl& file);
+  Q_INVOKABLE void dismissImageError(int index);
+  Q_INVOKABLE void build(int index);
+  Q_INVOKABLE void cancelBuild();
+  Q_INVOKABLE void removeBuild(int index);
+  Q_INVOKABLE void checkImage(int index);
+  Q_INVOKABLE void openFolder(const QString& which);
+  Q_INVOKABLE void openLink(const QString& url);
+
+  // The lock probe: notices games started outside the launcher, and their end.
+  void poll_running();
+
+ signals:
+  void currentChanged();
+  void checkingChanged();
+  void buildingChanged();
+  void progressChanged();
+  void runningChanged();
+  void verifyChanged();
+  void prefsChanged();
+  void message(const QString& text, bool error);
+  void gameStarting(const QString& id);
+  void gameEnded(const QString& id);
+  void minimizeRequested();
+  void raiseRequested();
+  void quitRequested();
+
+ private:
+  // Image scan.
+  static void scan_thread(Launcher* launcher, int generation, Home home);
+  void apply_scan(int generation, QStringList skipped);
+  // Pictures and disc image checks, started after every applied scan.
+  void start_art();
+  void verify_next();
+  // The CMake process of a source-tree build, stopped with everything it started.
+  void stop_cmake();
+
+  Home home_;
+  QString home_error_;
+  QString prefs_path_;
+  QString home_error_title_;
+  QStringList skipped_images_;
+  std::int64_t game_start_time_ = 0;  // 100-ns ticks since 1601, the clock of file times
+  LauncherPrefs prefs_;
+  GameList games_;
+  int current_index_ = 0;
+  bool checking_ = false;
+  int refresh_generation_ = 0;
+  std::thread refresh_thread_;
+  std::thread build_thread_;
+  std::thread picture_thread_;
+  std::thread check_thread_;
+  std::atomic<bool> stopping_{false};  // cancels a build
+  std::atomic<bool> closing_{false};   // cancels a check and the picture worker
+  bool picture_worker_running_ = false;
+  bool refresh_pending_ = false;
+  QString building_id_;
+  QString progress_text_;
+  QString running_id_;
+  QString verifying_id_;
+  bool found_by_lock_ = false;   // the running game was seen by the probe, not started here
+  bool lock_grace_ = false;      // the probe found no lock once for that game
+  double verify_progress_ = 0;
+  std::set<std::string> failed_checks_;
+  std::set<std::string> failed_pictures_;
+  double progress_ = -1;
+  QStringList build_log_;
+  std::vector<QStringList> pending_cmake_;
+  QProcess* cmake_ = nullptr;
+  QFile* build_log_file_ = nullptr;
+  QString cmake_carry_;
+  QString first_error_line_;
+};
+
+}  // namespace launcher

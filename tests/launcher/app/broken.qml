@@ -1,0 +1,7 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    visible: true
+    This is not QML
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import QtQuick.Window
+
+Window {
+    property string startView
+    visible: true
+    title: missingValue
+}
