@@ -252,14 +252,17 @@ PPC_INLINE bool host_rounds_to_nearest() {
 #endif
 }
 
-// The rare path of a single-precision operation: a NaN; a nonzero result up to the
-// smallest normal single, whose tininess is judged before rounding; or a fused result
+// The rare path of a single-precision operation: a NaN; a zero; a nonzero result up to
+// the smallest normal single, whose tininess is judged before rounding; or a fused result
 // halfway between two singles. The exact result is rounded toward zero to double, made
 // odd when inexact (so it lies strictly inside the same interval of singles as the exact
 // value), and rounded once to single in the guest's mode: the correctly rounded single,
 // in any mode.
 PPC_COLD_CONST inline Outcome single_rare(u32 kind, double x, double y, double z, double r) {
   if (is_nan(r)) return nan_outcome(kind, x, y, z);
+  // An exact zero (a fused one rounded to odd does not carry the sign the guest's mode
+  // gives it), or one the host flagged as an underflow already.
+  if (r == 0.0) return {negated(kind, round_single(raw_op(kind, x, y, z))), 0u};
   if (__builtin_fabs(r) > kMinNormalSingle && (!host_rounds_to_nearest() || fused_exact(kind, x, y, z, r)))
     return {negated(kind, round_single(r)), 0u};  // a midpoint that is exact, or rounds in a directed mode
   const TowardZero t = toward_zero(kind & ~fpop::kSingle, x, y, z);
@@ -276,7 +279,7 @@ PPC_COLD_CONST inline Outcome single_rare(u32 kind, double x, double y, double z
 PPC_INLINE bool double_rare_result(u32 kind, double r) {
   const u32 op = kind & fpop::kOpMask;
   const bool edge_possible = op == fpop::kMul || op == fpop::kDiv || op == fpop::kMadd || op == fpop::kMsub;
-  return is_nan(r) || (edge_possible && __builtin_fabs(r) == kMinNormalDouble);
+  return is_nan(r) | (edge_possible & (__builtin_fabs(r) == kMinNormalDouble));
 }
 
 // A double halfway between two singles: rounding it to single goes to the even one, right
@@ -328,21 +331,17 @@ inline constexpr bool kFusedToOdd = false;
 // first where the host can do that without cost, and otherwise take the rare path at
 // every double halfway between two singles (the exact ones among them leave it early).
 // Operations on operands that are no single-precision values are left undefined by the
-// architecture: those round the double result. A NaN, a result up to the smallest normal
-// single (tininess) and zero leave the fast path on one compare.
+// architecture: those round the double result.
 PPC_INLINE double compute_single(u32 kind, double x, double y, double z, u32& raised) {
   const u32 op = kind & fpop::kOpMask;
   const bool fused = op == fpop::kMadd || op == fpop::kMsub;
   const double r = fused ? fused_to_odd(kind, x, y, z) : raw_op(kind, x, y, z);
-  if (!(__builtin_fabs(r) > kMinNormalSingle)) [[unlikely]] {
-    // An exact zero, or one the host flagged as an underflow already: its sign follows the
-    // guest's mode, which the rounding to odd does not use.
-    if (r == 0.0) return negated(kind, round_single(fused ? raw_op(kind, x, y, z) : r));
-    const Outcome o = single_rare(kind, x, y, z, r);
-    raised |= o.bits;
-    return o.value;
-  }
-  if (fused && !kFusedToOdd && single_midpoint(r)) [[unlikely]] {
+  // One test and one branch (each branch an op adds costs compile time in every later
+  // pass): a NaN, a tiny result or, for the fused forms, zero and the halfway values
+  // where rounding to odd is not at hand.
+  const bool small = !(__builtin_fabs(r) > kMinNormalSingle);
+  const bool rare = fused ? small | (!kFusedToOdd & single_midpoint(r)) : small & (r != 0.0);
+  if (rare) [[unlikely]] {
     const Outcome o = single_rare(kind, x, y, z, r);
     raised |= o.bits;
     return o.value;
@@ -448,10 +447,27 @@ PPC_COLD_CONST inline EdgeWord to_int_word_edge(double x, u32 mode) {
   return {r, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u)};
 }
 
-PPC_INLINE u64 convert_word(Context& c, double x, u32 mode) {
-  if (x > -2147483648.0 && x < 2147483647.0) [[likely]]
-    return to_int_word(x, mode);
-  const EdgeWord e = to_int_word_edge(x, mode);
+// fctiw (the guest's rounding mode, which the host's follows) and fctiwz (toward zero):
+// inside +-(2^31 - 1) the host's conversion, which cannot overflow there; a NaN and
+// everything beyond take the edge path.
+template <bool TowardZero>
+PPC_INLINE u64 convert_word(Context& c, double x) {
+  if (__builtin_fabs(x) < 2147483647.0) [[likely]] {
+    s32 i;
+    if constexpr (TowardZero) {
+      i = static_cast<s32>(x);
+    } else {
+#if defined(__x86_64__) && defined(__AVX__)
+      asm("vcvtsd2si %1, %0" : "=r"(i) : "x"(x));
+#elif defined(__x86_64__) || defined(__i386__)
+      asm("cvtsd2si %1, %0" : "=r"(i) : "x"(x));
+#else
+      i = static_cast<s32>(static_cast<u32>(to_int_word(x, c.fpscr & fpscr::kRN)));
+#endif
+    }
+    return 0xFFF8000000000000ull | static_cast<u32>(i);
+  }
+  const EdgeWord e = to_int_word_edge(x, TowardZero ? 1u : (c.fpscr & fpscr::kRN));
   c.fpscr_pending |= e.bits;
   return e.word;
 }
@@ -461,11 +477,32 @@ PPC_INLINE u64 convert_word(Context& c, double x, u32 mode) {
 // Single-precision bits to double as lfs does it: exact, and NaNs keep their payload
 // and are not quieted (the host conversion would quiet a signalling NaN).
 PPC_INLINE double single_to_double(u32 w) {
+#if defined(__x86_64__) && defined(__AVX__)
+  // The NaN case is handled inside the statement, out of the compiler's sight: a branch
+  // it sees costs compile time in every later pass, for every load. The conversion quiets
+  // a signalling NaN (bit 22 of the single clear); its quiet bit is cleared again. The
+  // mask is a full vector: vandpd reads 16 bytes.
+  alignas(16) static constexpr u64 kClearQuiet[2] = {~kQuietBit, ~0ull};
+  double d;
+  asm("vmovd %k[w], %[d]\n\t"
+      "vcvtss2sd %[d], %[d], %[d]\n\t"
+      "vucomisd %[d], %[d]\n\t"
+      "jnp 1f\n\t"
+      "bt $22, %k[w]\n\t"
+      "jc 1f\n\t"
+      "vandpd %[clear], %[d], %[d]\n"
+      "1:"
+      : [d] "=&x"(d)
+      : [w] "r"(w), [clear] "m"(kClearQuiet)
+      : "cc");
+  return d;
+#else
   const double d = static_cast<double>(float_of(w));
   if (is_nan(d)) [[unlikely]]
     return double_of((static_cast<u64>(w & 0x80000000u) << 32) | 0x7FF0000000000000ull |
                      (static_cast<u64>(w & 0x007FFFFFu) << 29));
   return d;
+#endif
 }
 
 // Double to single-precision bits as stfs does it: bit selection without rounding for

@@ -105,13 +105,13 @@ PPC_INLINE void frsp(Context& c, int d, int b, int rc) {
 // fctiw rounds by FPSCR RN; fctiwz toward zero.
 PPC_INLINE void fctiw(Context& c, int d, int b, int rc) {
   const double x = c.fpr[b].ps0;
-  const u64 r = detail::convert_word(c, x, c.fpscr & fpscr::kRN);
+  const u64 r = detail::convert_word<false>(c, x);
   detail::note<fp::kConvert>(c, x, 0.0, 0.0);
   detail::set_bits(c, d, r, rc);
 }
 PPC_INLINE void fctiwz(Context& c, int d, int b, int rc) {
   const double x = c.fpr[b].ps0;
-  const u64 r = detail::convert_word(c, x, 1);
+  const u64 r = detail::convert_word<true>(c, x);
   detail::note<fp::kConvertZ>(c, x, 0.0, 0.0);
   detail::set_bits(c, d, r, rc);
 }
