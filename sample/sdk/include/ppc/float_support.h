@@ -291,32 +291,22 @@ PPC_INLINE bool single_midpoint(double r) { return (bits_of(r) & 0x1FFFFFFFull) 
 // when inexact. Rounding that to single in any mode gives the correctly rounded single.
 // The two roundings (down and up, which differ exactly when the result is inexact) are
 // made with rounding embedded in the instruction, which touches neither the mode nor the
-// flags.
+// flags. msub adds -z: the negation is exact, and the only results it could tell apart
+// (a NaN's sign, an exact zero's) take the rare path.
 PPC_INLINE double fused_to_odd(u32 kind, double x, double y, double z) {
   double down, odd;
   const double one_bit = double_of(1u);
-  if ((kind & fpop::kOpMask) == fpop::kMsub)
-    asm("vmovapd %[x], %[down]\n\t"
-        "vmovapd %[x], %[odd]\n\t"
-        "vfmsub213sd %{rd-sae%}, %[z], %[y], %[down]\n\t"
-        "vfmsub213sd %{ru-sae%}, %[z], %[y], %[odd]\n\t"
-        "vcmpsd $4, %[odd], %[down], %%k1\n\t"
-        "vblendvpd %[down], %[odd], %[down], %[odd]\n\t"
-        "vorpd %[one], %[odd], %[odd]%{%%k1%}"
-        : [down] "=&x"(down), [odd] "=&x"(odd)
-        : [x] "x"(x), [y] "x"(y), [z] "x"(z), [one] "x"(one_bit)
-        : "k1");
-  else
-    asm("vmovapd %[x], %[down]\n\t"
-        "vmovapd %[x], %[odd]\n\t"
-        "vfmadd213sd %{rd-sae%}, %[z], %[y], %[down]\n\t"
-        "vfmadd213sd %{ru-sae%}, %[z], %[y], %[odd]\n\t"
-        "vcmpsd $4, %[odd], %[down], %%k1\n\t"
-        "vblendvpd %[down], %[odd], %[down], %[odd]\n\t"
-        "vorpd %[one], %[odd], %[odd]%{%%k1%}"
-        : [down] "=&x"(down), [odd] "=&x"(odd)
-        : [x] "x"(x), [y] "x"(y), [z] "x"(z), [one] "x"(one_bit)
-        : "k1");
+  const double addend = (kind & fpop::kOpMask) == fpop::kMsub ? -z : z;
+  asm("vmovapd %[x], %[down]\n\t"
+      "vmovapd %[x], %[odd]\n\t"
+      "vfmadd213sd %{rd-sae%}, %[z], %[y], %[down]\n\t"
+      "vfmadd213sd %{ru-sae%}, %[z], %[y], %[odd]\n\t"
+      "vcmpsd $4, %[odd], %[down], %%k1\n\t"
+      "vblendvpd %[down], %[odd], %[down], %[odd]\n\t"
+      "vorpd %[one], %[odd], %[odd]%{%%k1%}"
+      : [down] "=&x"(down), [odd] "=&x"(odd)
+      : [x] "x"(x), [y] "x"(y), [z] "x"(addend), [one] "x"(one_bit)
+      : "k1");
   return odd;
 }
 inline constexpr bool kFusedToOdd = true;
