@@ -227,6 +227,7 @@ ScrollView {
         // How input is read.
 
         Rectangle {
+            objectName: "divider"
             Layout.fillWidth: true
             Layout.topMargin: 6
             Layout.preferredHeight: 1

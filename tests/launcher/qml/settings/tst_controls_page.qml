@@ -22,7 +22,7 @@ Item {
         signalName: "changed"
     }
 
-    ScreenTestCase {
+    SettingsCase {
         id: test
         scene: root
         name: "ControlsPage"
@@ -95,7 +95,7 @@ Item {
         function test_device_tabs() {
             compare([0, 1, 2].map(i => tab(i).children[0].text), ["Keyboard", "Gamepad", "Wheel and other controllers"])
             for (let chosen = 0; chosen < 3; ++chosen) {
-                mouseClick(tab(chosen))
+                press(tab(chosen))
                 compare(Controls.device, chosen)
                 for (let i = 0; i < 3; ++i) {
                     const t = tab(i)
@@ -120,7 +120,7 @@ Item {
             compare(chips(1), ["Left", "A"])
             compare(chips(3), ["Up", "W"])
 
-            mouseClick(tab(1))
+            press(tab(1))
             labels = rows().map(r => r.children[0].text)
             compare(labels, ["Steering"].concat(keyboardLabels))
             compare(chips(0), ["leftx"])
@@ -129,7 +129,7 @@ Item {
             compare(chips(12), [])
             verify(one("add", row(12)).visible)
 
-            mouseClick(tab(2))
+            press(tab(2))
             compare(rows().length, 13)
             compare(chips(0), ["axis0"])
             for (const r of rows())
@@ -137,7 +137,7 @@ Item {
         }
 
         function test_connected_line() {
-            mouseClick(tab(1))
+            press(tab(1))
             const line = one("connected")
             verify(line.visible)
             compare(line.text, "No controllers connected.")
@@ -145,12 +145,12 @@ Item {
             tryCompare(line, "text", "Connected: Virtual Pad")
             SettingsRig.attachController("Virtual Wheel", false)
             tryCompare(line, "text", "Connected: Virtual Pad, Virtual Wheel")
-            mouseClick(tab(2))
+            press(tab(2))
             compare(line.text, "Connected: Virtual Pad, Virtual Wheel")
-            mouseClick(tab(0))
+            press(tab(0))
             verify(!line.visible)
             SettingsRig.detachControllers()
-            mouseClick(tab(1))
+            press(tab(1))
             tryCompare(line, "text", "No controllers connected.")
         }
 
@@ -158,7 +158,7 @@ Item {
             const before = SettingsRig.readFile("controls.toml")
             let crosses = all("removeArea", row(1))
             compare(crosses.length, 2)
-            mouseClick(crosses[0])
+            press(crosses[0])
             compare(chips(1), ["A"])
             verify(SettingsRig.readFile("controls.toml") !== before)
             verify(/steer_left = \[\s*"A"\s*\]/.test(SettingsRig.readFile("controls.toml")))
@@ -170,21 +170,21 @@ Item {
             tryCompare(cross, "color", Theme.red)
             // The area is the cross grown by 6 px: a click 5 px beside it still removes.
             compare(area.width, 24)
-            mouseClick(area, 1, 1)
+            press(area, 1, 1)
             compare(chips(3), ["Up"])
         }
 
         function test_removing_the_first_of_three() {
-            mouseClick(tab(1))
+            press(tab(1))
             Controls.startCapture(5)
             const pad = SettingsRig.attachController("Virtual Pad", true)
             tryVerify(() => SettingsRig.pressButton(pad, 2))
             tryCompare(Controls, "capturing", -1)
             compare(chips(5), ["a", "rightshoulder", "x"])
-            mouseClick(all("removeArea", row(5))[0])
+            press(all("removeArea", row(5))[0])
             compare(chips(5), ["rightshoulder", "x"])
             // The second chip now removes the second binding.
-            mouseClick(all("removeArea", row(5))[1])
+            press(all("removeArea", row(5))[1])
             compare(chips(5), ["rightshoulder"])
         }
 
@@ -207,7 +207,7 @@ Item {
         }
 
         function test_capture(data) {
-            mouseClick(tab(data.device))
+            press(tab(data.device))
             let device = 0
             if (data.button !== undefined)
                 device = SettingsRig.attachController(data.device === 1 ? "Virtual Pad" : "Virtual Wheel", data.device === 1)
@@ -215,7 +215,7 @@ Item {
             const prompt = one("prompt", r)
             const add = one("add", r)
             verify(!prompt.visible)
-            mouseClick(add)
+            press(add)
             compare(Controls.capturing, data.control)
             verify(prompt.visible)
             verify(!add.visible)
@@ -243,12 +243,12 @@ Item {
         }
 
         function test_another_tab_ends_a_capture() {
-            mouseClick(one("add", row(4)))
+            press(one("add", row(4)))
             compare(Controls.capturing, 4)
             // The chosen tab again changes nothing.
-            mouseClick(tab(0))
+            press(tab(0))
             compare(Controls.capturing, 4)
-            mouseClick(tab(1))
+            press(tab(1))
             compare(Controls.capturing, -1)
             compare(chips(4), ["lefttrigger"])
         }
@@ -258,7 +258,7 @@ Item {
             verify(!notice.visible)
             // Editable, the tabs come first, at the column's top.
             compare(one("deviceTabs").y, 0)
-            mouseClick(tab(1))
+            press(tab(1))
             SettingsRig.attachController("Virtual Pad", true)
             tryCompare(one("connected"), "text", "Connected: Virtual Pad")
             SettingsRig.startGame()
@@ -275,13 +275,16 @@ Item {
             verify(!one("backgroundInput").checked)
             verify(!one("deadzoneRow").enabled)
             // The tabs still switch.
-            mouseClick(tab(0))
+            press(tab(0))
             compare(Controls.device, 0)
             compare(valueText("steerSpeed"), "4.0")
             SettingsRig.endGame()
             verify(!notice.visible)
             compare(chips(1), ["Left", "A"])
-            mouseClick(tab(1))
+            // The game's end opens the devices again: a controller still plugged in
+            // shows (a virtual one went with the subsystem the game's start closed).
+            SettingsRig.attachController("Virtual Pad", true)
+            press(tab(1))
             tryCompare(one("connected"), "text", "Connected: Virtual Pad")
         }
 
@@ -297,7 +300,7 @@ Item {
             compare(notice.text, "The controls file can't be read, so the games are using the default controls. "
                                  + "To change them, restore the defaults: the old file is kept as controls.toml.bad.")
             compare(chips(1), ["Left", "A"])
-            mouseClick(all("removeArea", row(1))[0])
+            press(all("removeArea", row(1))[0])
             compare(chips(1), ["Left", "A"])
             mouseMove(all("removeArea", row(1))[0], 5, 5)
             compare(all("remove", row(1))[0].color, Theme.faint)
@@ -313,7 +316,7 @@ Item {
             SettingsRig.reloadControls()
             verify(Controls.loadFailed)
             SettingsRig.remove("controls.toml.bad")
-            mouseClick(one("restoreDefaults"))
+            press(one("restoreDefaults"))
             verify(!Controls.loadFailed)
             verify(!notice.visible)
             verify(one("add", row(1)).enabled)
@@ -329,7 +332,7 @@ Item {
         }
 
         function test_settings_rows_of_each_device(data) {
-            mouseClick(tab(data.device))
+            press(tab(data.device))
             const names = ["steerSpeedRow", "deadzoneRow", "forceFeedbackRow", "backgroundInputRow"]
             compare(names.filter(name => one(name).visible), data.shown)
             // In the column's order: the last control row, the divider, the settings, the
@@ -341,8 +344,9 @@ Item {
                     items.push(column.children[i])
             const last = items.indexOf(row(12))
             verify(last > 0)
-            compare(items.slice(last + 2).map(item => item.objectName), data.shown.concat(["restoreDefaults"]))
-            const divider = items[last + 1]
+            const after = items.slice(last + 1).map(item => item.objectName).filter(name => name !== "" && name !== "controlRows")
+            compare(after, ["divider"].concat(data.shown, ["restoreDefaults"]))
+            const divider = one("divider")
             compare(divider.height, 1)
             compare(divider.color, Theme.line)
             compare(divider.y, row(12).y + row(12).height + 14 + 6)
@@ -354,20 +358,20 @@ Item {
             compare(valueText("steerSpeed"), "2.5")
             Controls.steerSpeed = 7
             compare(valueText("steerSpeed"), "7.0")
-            mouseClick(tab(1))
+            press(tab(1))
             compare(valueText("deadzone"), "12%")
             compare(valueText("forceFeedback"), "100%")
             Controls.forceFeedback = 2
             compare(valueText("forceFeedback"), "200%")
             Controls.deadzone = 0.29
             compare(valueText("deadzone"), "29%")
-            mouseClick(tab(2))
+            press(tab(2))
             compare(valueText("deadzone"), "0%")
             compare(valueText("forceFeedback"), "200%")
             // A hand-edited dead zone beyond the slider: at its end, and left alone.
             SettingsRig.writeFile("controls.toml", "[gamepad]\ndeadzone = 0.9\n")
             SettingsRig.reloadControls()
-            mouseClick(tab(1))
+            press(tab(1))
             compare(valueText("deadzone"), "50%")
             const slider = one("deadzone").children[0]
             compare(slider.position, 1)
@@ -375,8 +379,10 @@ Item {
         }
 
         function test_slider_and_toggle_write_back() {
-            mouseClick(tab(1))
+            press(tab(1))
             const slider = one("forceFeedback").children[0]
+            reveal(slider)
+            settle()
             const span = slider.availableWidth - slider.handle.width
             const at = v => slider.leftPadding + slider.handle.width / 2 + span * v / 2
             const y = slider.height / 2
@@ -393,15 +399,17 @@ Item {
             // The percentages passed on the way down were each written.
             verify(written.indexOf("75%") >= 0, written)
 
-            mouseClick(one("backgroundInput"))
+            press(one("backgroundInput"))
             compare(Controls.backgroundInput, true)
             verify(one("backgroundInput").checked)
         }
 
         // Every step of a drag saves controls.toml; a reader at any moment finds a whole file.
         function test_file_stays_whole_while_a_slider_is_dragged() {
-            mouseClick(tab(1))
+            press(tab(1))
             const slider = one("deadzone").children[0]
+            reveal(slider)
+            settle()
             const span = slider.availableWidth - slider.handle.width
             const y = slider.height / 2
             const left = slider.leftPadding + slider.handle.width / 2
@@ -440,26 +448,26 @@ Item {
         function test_restore_defaults() {
             Controls.steerSpeed = 9
             Controls.backgroundInput = true
-            mouseClick(all("removeArea", row(1))[0])
-            mouseClick(tab(1))
+            press(all("removeArea", row(1))[0])
+            press(tab(1))
             Controls.deadzone = 0.3
             Controls.forceFeedback = 0.5
-            mouseClick(all("removeArea", row(5))[0])
-            mouseClick(tab(2))
+            press(all("removeArea", row(5))[0])
+            press(tab(2))
             Controls.deadzone = 0.2
-            mouseClick(one("add", row(3)))
+            press(one("add", row(3)))
             compare(Controls.capturing, 3)
 
-            mouseClick(one("restoreDefaults"))
+            press(one("restoreDefaults"))
             compare(Controls.capturing, -1)
             compare(valueText("deadzone"), "0%")
             compare(valueText("forceFeedback"), "100%")
             verify(!one("backgroundInput").checked)
             compare(chips(0), ["axis0"])
-            mouseClick(tab(1))
+            press(tab(1))
             compare(valueText("deadzone"), "12%")
             compare(chips(5), ["a", "rightshoulder"])
-            mouseClick(tab(0))
+            press(tab(0))
             compare(valueText("steerSpeed"), "4.0")
             compare(chips(1), ["Left", "A"])
         }

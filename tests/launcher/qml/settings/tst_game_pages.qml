@@ -21,7 +21,7 @@ Item {
         SettingsDialog {}
     }
 
-    ScreenTestCase {
+    SettingsCase {
         id: test
         scene: root
         name: "GamePages"
@@ -56,14 +56,14 @@ Item {
 
         // Opens the choice's list and clicks its entry.
         function pick(choice, index) {
-            mouseClick(choice)
+            press(choice)
             tryVerify(() => choice.popup.opened)
             const list = choice.popup.contentItem
             list.positionViewAtIndex(index, ListView.Contain)
             let entry = null
             tryVerify(() => (entry = list.itemAtIndex(index)) !== null)
             waitForRendering(list)
-            mouseClick(entry)
+            press(entry)
             tryVerify(() => !choice.popup.visible)
         }
 
@@ -117,11 +117,11 @@ Item {
             GameSettings[data.name] = !start
             compare(toggle.checked, !start)
             // By the user: written to the file.
-            mouseClick(toggle)
+            press(toggle)
             compare(GameSettings[data.name], start)
             compare(stored(data.name), start)
             compare(toggle.checked, start)
-            mouseClick(toggle)
+            press(toggle)
             compare(stored(data.name), !start)
         }
 
@@ -222,7 +222,7 @@ Item {
             verify(item("videoPage").enabled)
 
             const toggle = item("fullscreen")
-            mouseClick(toggle)
+            press(toggle)
             compare(GameSettings.fullscreen, false)
             compare(toggle.checked, false)
 
@@ -257,7 +257,7 @@ Item {
             compare(GameSettings.windowHeight, 720)
             compare(box.text, "720")
             SettingsRig.remove("settings.toml.tmp")
-            mouseClick(item("vsync"))
+            press(item("vsync"))
             compare(item("vsync").checked, true)
         }
 
@@ -266,7 +266,7 @@ Item {
             SettingsRig.startGame()
             for (const name of ["videoPage", "soundPage", "gamePage", "cameraPage", "linkPage"])
                 verify(!item(name).enabled, name)
-            mouseClick(item("fullscreen"))
+            press(item("fullscreen"))
             compare(item("fullscreen").checked, false)
             // The game changed a setting in its menu: shown once it has ended.
             SettingsRig.writeFile("settings.toml", "[video]\nfullscreen = true\n")

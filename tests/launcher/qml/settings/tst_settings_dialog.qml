@@ -16,7 +16,7 @@ Item {
         id: dialog
     }
 
-    ScreenTestCase {
+    SettingsCase {
         id: test
         scene: root
         name: "SettingsDialog"
@@ -155,7 +155,7 @@ Item {
             mouseMove(controls, controls.width / 2, controls.height / 2)
             tryVerify(() => Qt.colorEqual(controls.color, Qt.rgba(0.153, 0.184, 0.255, 0.5)))
 
-            mouseClick(controls)
+            press(controls)
             compare(dialog.page, 5)
             compare(item("pageHeading").text, "Controls")
             compare(controls.color, Theme.panel)
@@ -171,11 +171,11 @@ Item {
             // A click on the page shown, as on any other, ends a capture.
             Controls.startCapture(3)
             compare(Controls.capturing, 3)
-            mouseClick(controls)
+            press(controls)
             compare(Controls.capturing, -1)
             compare(dialog.page, 5)
             Controls.startCapture(3)
-            mouseClick(video)
+            press(video)
             compare(Controls.capturing, -1)
             compare(dialog.page, 0)
         }
@@ -185,7 +185,7 @@ Item {
             tryVerify(() => dialog.opened)
             Controls.startCapture(4)
             compare(Controls.capturing, 4)
-            mouseClick(item("done"))
+            press(item("done"))
             tryVerify(() => !dialog.visible)
             compare(Controls.capturing, -1)
 
@@ -231,6 +231,7 @@ Item {
             dialog.openPage("")
             tryVerify(() => dialog.opened)
 
+            settle()
             const banner = item("banner")
             const header = item("header")
             const stack = item("pageStack")
@@ -257,7 +258,7 @@ Item {
             GameSettings.reload()
             dialog.openPage("")
             tryVerify(() => dialog.opened)
-            mouseClick(item("resetSettings"))
+            press(item("resetSettings"))
             compare(GameSettings.error, "")
             compare(item("bannerText").text, "The old file was kept as settings.toml.bad.")
             verify(!item("resetSettings").visible)
@@ -268,7 +269,7 @@ Item {
             SettingsRig.writeFile("settings.toml", "[video\n")
             GameSettings.reload()
             SettingsRig.block("settings.toml.tmp")
-            mouseClick(item("resetSettings"))
+            press(item("resetSettings"))
             verify(GameSettings.error !== "")
             verify(item("bannerText").text.endsWith(GameSettings.error))
             verify(item("resetSettings").visible)
