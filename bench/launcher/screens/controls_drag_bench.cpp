@@ -81,12 +81,22 @@ void drag(const char* what, const QString& path, double seconds) {
   if (!QTest::qWaitForWindowExposed(&window)) std::exit(1);
   controls.setDevice(1);
   wait_ms(500);
+  // The input settings lie below the control rows: scrolled to the end of the page, as
+  // a user does to reach them.
+  if (auto* view = page_item->property("contentItem").value<QQuickItem*>()) {
+    view->setProperty("contentY", std::max(0.0, view->property("contentHeight").toReal() - view->height()));
+    wait_ms(300);
+  }
 
   QQuickItem* slider = find_named(page_item, "deadzone")->childItems().first();
   const auto* handle = slider->property("handle").value<QQuickItem*>();
   const qreal left = slider->property("leftPadding").toReal() + handle->width() / 2;
   const qreal span = slider->property("availableWidth").toReal() - handle->width();
   const QPointF origin = slider->mapToScene(QPointF(left, slider->height() / 2));
+  if (!QRectF(QPointF(), window.size()).contains(origin + QPointF(span, 0))) {
+    std::fprintf(stderr, "the slider lies outside the window\n");
+    std::exit(1);
+  }
 
   int saves = 0;
   QObject::connect(&controls, &launcher::Controls::changed, [&] { ++saves; });
