@@ -19,10 +19,27 @@ Item {
         return null
     }
 
-    // Scrolls the named page of the dialog to its end.
+    // Scrolls the named page of the dialog to its end, again for a few frames: the
+    // page's height is known only once its layouts have run.
     function scrollToEnd(name) {
-        const view = find(dialog.contentItem, name).contentItem
-        view.contentY = Math.max(0, view.contentHeight - view.height)
+        scroller.view = find(dialog.contentItem, name).contentItem
+        scroller.runs = 0
+        scroller.start()
+    }
+
+    Timer {
+        id: scroller
+
+        property Item view
+        property int runs: 0
+
+        interval: 40
+        repeat: true
+        onTriggered: {
+            view.contentY = Math.max(0, view.contentHeight - view.height)
+            if (++runs >= 5)
+                stop()
+        }
     }
 
     SettingsDialog {

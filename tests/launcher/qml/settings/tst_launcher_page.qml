@@ -96,10 +96,6 @@ Item {
         }
 
         function test_folders_open_on_the_desktop() {
-            Launcher.openFolder("user")
-            if (SettingsRig.openedUrls.length === 0)
-                skip("the controller opens no folders in this build")
-            SettingsRig.reset()
             compare(rowTexts(item("openHome").parent.parent), ["Varnok's folder", Launcher.homePath])
             compare(rowTexts(item("openUser").parent.parent), ["Settings and saves", Launcher.userPath])
             compare(Launcher.userPath, SettingsRig.userPath)
