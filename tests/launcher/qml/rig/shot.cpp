@@ -4,15 +4,19 @@
 // draws with the software scene graph, xvfb-run with OpenGL through Mesa.
 //
 //   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
-//                [--home DIR [--news FEED]] DOCUMENT OUT.png
+//                [--home DIR [--news FEED] [--gamepad NAME]... [--game-running]] DOCUMENT OUT.png
 //
 // --eval runs a script in the document's own scope (its ids and the module's singletons)
 // once the window shows. The picture is taken when the window has drawn no frame for a
 // while, so every transition has ended. --focus and --hover show items by object name
 // as they look with keyboard focus (gained by Tab) or under the mouse: each is drawn in
 // a picture of its own, and its area is laid over the main picture, so one picture shows
-// several of them. --news gives the real News object too, reading the feed file FEED
-// (and the home's CHANGELOG.md for the release notes). Any QML warning fails the run.
+// several of them. With --home the real controller, GameSettings, Controls and News work
+// over that home and its user folder; News stays off, so nothing is fetched, unless
+// --news names a feed file for it to read (the home's CHANGELOG.md gives the release
+// notes). --gamepad attaches a virtual controller of that name (SDL's) and waits until
+// Controls has it, --game-running puts GameSettings and Controls in the state a running
+// game leaves them in. Any QML warning fails the run.
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -30,8 +34,12 @@
 #include <filesystem>
 #include <memory>
 
+#include <SDL3/SDL.h>
+
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
 #include "launcher/news/news.h"
+#include "launcher/settings/game_settings.h"
 #include "module.h"
 
 namespace {
@@ -122,9 +130,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption eval_option("eval", "A script to run in the document's scope.", "js");
   const QCommandLineOption focus_option("focus", "An item to show with keyboard focus.", "name");
   const QCommandLineOption hover_option("hover", "An item to show under the mouse.", "name");
-  const QCommandLineOption home_option("home", "A home for the real controller.", "dir");
+  const QCommandLineOption home_option("home", "A home for the real objects.", "dir");
   const QCommandLineOption news_option("news", "A news feed file for the real News object (with --home).", "file");
-  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option});
+  const QCommandLineOption gamepad_option("gamepad", "A virtual controller to attach (with --home).", "name");
+  const QCommandLineOption game_option("game-running", "Settings and controls as while a game runs (with --home).");
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option, gamepad_option, game_option});
   parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
   parser.addPositionalArgument("picture", "The PNG file to write.");
   parser.process(app);
@@ -137,19 +147,28 @@ int main(int argc, char** argv) {
     if (parts.size() == 2) size = QSize(parts[0].toInt(), parts[1].toInt());
   }
 
+  // Made in the launcher's order, destroyed in the reverse one.
   std::unique_ptr<launcher::Launcher> controller;
+  std::unique_ptr<launcher::GameSettings> settings;
+  std::unique_ptr<launcher::Controls> controls;
   std::unique_ptr<launcher::News> news;
   if (parser.isSet(home_option)) {
     QString error;
-    controller = screens_rig::real_launcher(std::filesystem::absolute(parser.value(home_option).toStdString()), &error);
+    const std::filesystem::path home = std::filesystem::absolute(parser.value(home_option).toStdString());
+    controller = screens_rig::real_launcher(home, &error);
     if (!error.isEmpty()) keep_warning(error);
+    const QString user = QString::fromStdString((home / "user").string());
+    settings = std::make_unique<launcher::GameSettings>(user + "/settings.toml");
+    controls = std::make_unique<launcher::Controls>(user + "/controls.toml");
     if (parser.isSet(news_option)) {
       controller->prefs().news_url = QUrl::fromLocalFile(QFileInfo(parser.value(news_option)).absoluteFilePath())
                                          .toString()
                                          .toStdString();
-      news = std::make_unique<launcher::News>();
+    } else {
+      controller->prefs().news_enabled = false;
     }
-    screens_rig::use_real_objects({controller.get(), nullptr, nullptr, news.get()});
+    news = std::make_unique<launcher::News>();
+    screens_rig::use_real_objects({controller.get(), settings.get(), controls.get(), news.get()});
   }
 
   QQmlEngine engine;
@@ -193,6 +212,27 @@ int main(int argc, char** argv) {
               window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
               window->width(), window->height());
 
+  if (controls) {
+    const QStringList gamepads = parser.values(gamepad_option);
+    for (const QString& name : gamepads) {
+      const QByteArray utf8 = name.toUtf8();
+      SDL_VirtualJoystickDesc desc;
+      SDL_INIT_INTERFACE(&desc);
+      desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
+      desc.naxes = 6;
+      desc.nbuttons = 15;
+      desc.name = utf8.constData();
+      if (!SDL_AttachVirtualJoystick(&desc)) keep_warning("cannot attach " + name + ": " + SDL_GetError());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (controls->connected().size() < gamepads.size() && waited.elapsed() < 5000) QTest::qWait(20);
+    if (controls->connected().size() < gamepads.size()) keep_warning("Controls did not see every virtual controller");
+    if (parser.isSet(game_option)) {
+      settings->setLocked(true);
+      controls->stop();
+    }
+  }
   for (const QString& script : parser.values(eval_option)) {
     QQmlExpression expression(qmlContext(root.get()), root.get(), script);
     expression.evaluate();
