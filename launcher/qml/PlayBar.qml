@@ -173,7 +173,10 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        // A positioner, not a layout: a layout hands each wrapped text a height from
+        // before the text was wrapped to its final width and keeps it (Qt 6.4), while
+        // here each text keeps its own height.
+        Column {
             Layout.fillWidth: true
             // Takes the room the other cells leave, however long its texts are.
             Layout.preferredWidth: 0
@@ -181,7 +184,7 @@ Rectangle {
 
             Text {
                 objectName: "title"
-                Layout.fillWidth: true
+                width: parent.width
                 text: bar.statusTitle()
                 color: Theme.chalk
                 font.pixelSize: Theme.lead
@@ -190,8 +193,9 @@ Rectangle {
             }
 
             Text {
+                id: status
                 objectName: "status"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: !bar.building
                 text: bar.statusText()
                 color: Theme.dim
@@ -201,63 +205,76 @@ Rectangle {
                 elide: Text.ElideRight
             }
 
-            ProgressBar {
-                id: progress
-                objectName: "progress"
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                Layout.bottomMargin: 4
+            // The progress bar with 4 px of room above and below it.
+            Item {
+                width: parent.width
+                height: progress.height + 8
                 visible: bar.building
-                from: 0
-                to: 1
-                value: Math.max(0, Launcher.progress)
-                indeterminate: Launcher.progress < 0
 
-                background: Rectangle {
-                    implicitHeight: 6
-                    radius: 3
-                    color: Theme.line
-                }
+                ProgressBar {
+                    id: progress
+                    objectName: "progress"
+                    y: 4
+                    width: parent.width
+                    from: 0
+                    to: 1
+                    value: Math.max(0, Launcher.progress)
+                    indeterminate: Launcher.progress < 0
 
-                // The runner is clipped to the bar, so that on its way in and out it never
-                // draws over the game button or towards Stop.
-                contentItem: Item {
-                    implicitHeight: 6
-                    clip: true
-
-                    Rectangle {
-                        objectName: "fill"
-                        visible: !progress.indeterminate
-                        width: progress.visualPosition * parent.width
-                        height: parent.height
+                    background: Rectangle {
+                        implicitHeight: 6
                         radius: 3
-                        color: Theme.marquee
+                        color: Theme.line
                     }
 
-                    Rectangle {
-                        id: runner
-                        objectName: "runner"
-                        visible: progress.indeterminate
-                        width: parent.width / 4
-                        height: parent.height
-                        radius: 3
-                        color: Theme.marquee
+                    // The runner is clipped to the bar, so that on its way in and out it never
+                    // draws over the game button or towards Stop.
+                    contentItem: Item {
+                        implicitHeight: 6
+                        clip: true
 
-                        // Moves only while it can be seen. An animator started in the very
-                        // turn that a hidden ancestor shows never moves its item (Qt 6.4:
-                        // the item has no scene node yet), so the start waits for the next
-                        // turn; a stop comes at once.
-                        readonly property bool wanted: progress.indeterminate && progress.visible && progress.width > 0
-                        property bool sweeping: false
-                        onWantedChanged: { console.log("wanted", wanted, progress.width); sweeping = wanted }
+                        Rectangle {
+                            objectName: "fill"
+                            visible: !progress.indeterminate
+                            width: progress.visualPosition * parent.width
+                            height: parent.height
+                            radius: 3
+                            color: Theme.marquee
+                        }
 
-                        XAnimator on x {
-                            objectName: "sweep"
-                            from: -runner.width
-                            to: progress.width
-                            duration: 1400
-                            loops: Animation.Infinite
-                            running: runner.sweeping
+                        Rectangle {
+                            id: runner
+                            objectName: "runner"
+                            visible: progress.indeterminate
+                            width: parent.width / 4
+                            height: parent.height
+                            radius: 3
+                            color: Theme.marquee
+
+                            // Moves only while it can be seen. An animator started in the very
+                            // turn that a hidden ancestor shows never moves its item (Qt 6.4:
+                            // the item has no scene node yet), so the start waits for the next
+                            // turn; a stop comes at once.
+                            readonly property bool wanted: progress.indeterminate && progress.visible && progress.width > 0
+                            property bool sweeping: false
+                            // A method of the runner, so that a call still waiting when the bar
+                            // goes away is dropped with it.
+                            function follow() { sweeping = wanted }
+                            onWantedChanged: {
+                                if (wanted)
+                                    Qt.callLater(runner.follow)
+                                else
+                                    sweeping = false
+                            }
+
+                            XAnimator on x {
+                                objectName: "sweep"
+                                from: -runner.width
+                                to: progress.width
+                                duration: 1400
+                                loops: Animation.Infinite
+                                running: runner.sweeping
+                            }
                         }
                     }
                 }
@@ -265,7 +282,7 @@ Rectangle {
 
             Text {
                 objectName: "progressText"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: bar.building
                 text: Launcher.progressText
                 color: Theme.dim

@@ -243,11 +243,11 @@ Item {
             Launcher.progress = 0.4
             compare(animator.running, false)
             Launcher.progress = -1
-            compare(animator.running, true)
+            tryCompare(animator, "running", true)
             bar.visible = false
             compare(animator.running, false)
             bar.visible = true
-            compare(animator.running, true)
+            tryCompare(animator, "running", true)
             Launcher.buildingId = ""
             compare(animator.running, false)
         }
@@ -272,7 +272,6 @@ Item {
                 for (const x of [-20, -12, -4, progress.width + 3, progress.width + 11, progress.width + 19])
                     verify(at(x) !== marquee, "the runner drew at x " + x)
                 seenInside = seenInside || at(progress.width / 2) === marquee
-                console.log(frame, at(-4), at(0), at(progress.width / 4), at(progress.width / 2), at(progress.width - 2), progress.width, progress.visible)
                 wait(40)
             }
             verify(seenInside)
@@ -349,6 +348,7 @@ Item {
             const versions = part(bar, "versions")
             compare(versions.text, "Launcher 1.0.1\nVarnok 1.0.4")
             compare(versions.lineCount, 2)
+            waitForRendering(bar)
             const corner = versions.mapToItem(bar, versions.width, versions.height)
             compare(corner.x, bar.width - 32)
             compare(corner.y, bar.height - 16)
@@ -363,13 +363,13 @@ Item {
             verify(part(bar, "title").truncated)
             compare(part(bar, "title").lineCount, 1)
             const status = part(bar, "status")
-            console.log("status", status.width, status.implicitWidth, status.height, status.lineCount, status.truncated)
             verify(status.truncated)
             compare(status.lineCount, 2)
             Launcher.buildingId = "tl2"
             Launcher.progressText = "/home/user/varnok/build/GZXE01/" + "sources/".repeat(40) + "ppc_recomp.12.cpp"
             const text = part(bar, "progressText")
-            verify(text.truncated)
+            // The column lays out the newly shown text before the next frame.
+            tryVerify(() => text.truncated)
             compare(text.lineCount, 1)
             verify(text.width <= part(bar, "title").width)
         }

@@ -291,13 +291,9 @@ Item {
             const error = part(tab, "imageError")
             verify(error.readOnly)
             mousePress(error, 2, 9)
-            console.log("after press", error.cursorPosition, error.selectionStart, error.selectionEnd)
             mouseMove(error, 20, 9)
-            console.log("after move", error.cursorPosition, error.selectionStart, error.selectionEnd)
             mouseMove(error, 200, 9)
-            console.log("after move2", error.cursorPosition, error.selectionStart, error.selectionEnd)
             mouseRelease(error, 200, 9)
-            console.log("sel", error.width, error.height, JSON.stringify(error.selectedText), error.selectionStart, error.selectionEnd)
             verify(error.selectedText.length > 10, error.selectedText)
             compare(error.text, "tl3.iso: the disc of another game, not of this one.")
         }
