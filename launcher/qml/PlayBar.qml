@@ -251,20 +251,17 @@ Rectangle {
                             radius: 3
                             color: Theme.marquee
 
-                            // Moves only while it can be seen. An animator started in the very
-                            // turn that a hidden ancestor shows never moves its item (Qt 6.4:
-                            // the item has no scene node yet), so the start waits for the next
-                            // turn; a stop comes at once.
+                            // Moves only while it can be seen. An animator started before its
+                            // item has been drawn once never moves it (Qt 6.4: the item has no
+                            // scene node yet, as while an ancestor was hidden), so the start
+                            // waits for the window's next frame; a stop comes at once.
                             readonly property bool wanted: progress.indeterminate && progress.visible && progress.width > 0
                             property bool sweeping: false
-                            // A method of the runner, so that a call still waiting when the bar
-                            // goes away is dropped with it.
-                            function follow() { sweeping = wanted }
-                            onWantedChanged: {
-                                if (wanted)
-                                    Qt.callLater(runner.follow)
-                                else
-                                    sweeping = false
+                            onWantedChanged: if (!wanted) sweeping = false
+
+                            Connections {
+                                target: runner.wanted && !runner.sweeping ? runner.Window.window : null
+                                function onFrameSwapped() { runner.sweeping = true }
                             }
 
                             XAnimator on x {

@@ -256,6 +256,9 @@ Item {
         // nothing of it shows outside the bar, over the game button or towards Stop.
         function test_runner_stays_inside_the_bar() {
             const bar = makeBar(tl2)
+            // The bar has been drawn without its progress bar when the build starts, as
+            // in the window.
+            waitForRendering(bar)
             Launcher.buildingId = "tl2"
             const progress = part(bar, "progress")
             const y = progress.height / 2
