@@ -16,26 +16,26 @@ Rectangle {
         Repeater {
             model: [100, 96]
 
-            // The bar cut to its band and 4 px below it, without the cells that would
-            // stand out past a bar this narrow.
+            // The bar cut to its band and 4 px below it.
             Item {
                 required property int modelData
                 width: 8 * 110
                 height: 8 * 16
 
                 Item {
-                    width: 110
+                    width: modelData
                     height: 16
                     scale: 8
                     transformOrigin: Item.TopLeft
-                    layer.enabled: true
-                    layer.smooth: false
+                    clip: true
 
-                    Item {
+                    PlayBar {
+                        id: bar
                         width: modelData
-                        height: 16
-                        clip: true
-                        PlayBar { width: modelData }
+                        // The band's picture magnified without blending its squares. (A layer
+                        // would do the same, but the software scene graph draws it before the
+                        // canvas has painted and never again.)
+                        Component.onCompleted: bar.children[0].smooth = false
                     }
                 }
             }
