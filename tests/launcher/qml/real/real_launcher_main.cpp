@@ -1,6 +1,6 @@
 // Qt Quick tests over the real objects, in a package home of one game that has no disc
-// image, with a settings file of the test's own: what the screens see of them needs no
-// stand-in.
+// image (its ISO folder holds a file that is none), with a settings file of the test's
+// own: what the screens see of them needs no stand-in.
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -31,6 +31,8 @@ class RealLauncher : public QObject {
     write_file(root / "sdk" / "games" / "tl1" / "game.toml",
                "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
     write_file(root / "user" / "settings.toml", "[video]\nwindow_width = 1600\n");
+    // A file in the ISO folder that is no disc image: the scan passes it over.
+    write_file(root / "ISO" / "broken.iso", "not a disc image\n");
     launcher_ = screens_rig::real_launcher(root, nullptr);
     const QString user = QString::fromStdString((root / "user").string());
     settings_ = std::make_unique<launcher::GameSettings>(user + "/settings.toml");

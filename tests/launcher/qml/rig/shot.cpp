@@ -4,11 +4,14 @@
 // draws with the software scene graph, xvfb-run with OpenGL through Mesa.
 //
 //   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
+//                [--click NAME]... [--after MS]
 //                [--home DIR [--news FEED] [--gamepad NAME]... [--game-running]] DOCUMENT OUT.png
 //
 // --eval runs a script in the document's own scope (its ids and the module's singletons)
-// once the window shows. The picture is taken when the window has drawn no frame for a
-// while, so every transition has ended. --focus and --hover show items by object name
+// once the window shows; --click then clicks the middle of each named item in turn (a
+// button that opens a menu or a dialog). The picture is taken when the window has drawn no frame for a
+// while, so every transition has ended; or, with --after, that many milliseconds after
+// the scripts ran, for a scene that never stops moving (a running progress animation). --focus and --hover show items by object name
 // as they look with keyboard focus (gained by Tab) or under the mouse: each is drawn in
 // a picture of its own, and its area is laid over the main picture, so one picture shows
 // several of them. With --home the real controller, GameSettings, Controls and News work
@@ -134,7 +137,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption news_option("news", "A news feed file for the real News object (with --home).", "file");
   const QCommandLineOption gamepad_option("gamepad", "A virtual controller to attach (with --home).", "name");
   const QCommandLineOption game_option("game-running", "Settings and controls as while a game runs (with --home).");
-  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option, gamepad_option, game_option});
+  const QCommandLineOption click_option("click", "An item to click before the picture.", "name");
+  const QCommandLineOption after_option("after", "Take the picture this long after the scripts, moving or not.", "ms");
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option, gamepad_option,
+                     game_option, click_option, after_option});
   parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
   parser.addPositionalArgument("picture", "The PNG file to write.");
   parser.process(app);
@@ -238,7 +244,20 @@ int main(int argc, char** argv) {
     expression.evaluate();
     if (expression.hasError()) keep_warning(expression.error().toString());
   }
-  bool settled = settle(window, "picture");
+  for (const QString& name : parser.values(click_option)) {
+    QQuickItem* target = find_item(window, name);
+    if (!target) continue;
+    // Let the scripts' changes reach the scene before the click lands.
+    settle(window, qPrintable("click " + name));
+    QTest::mouseClick(window, Qt::LeftButton, {}, target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+  }
+  bool settled = true;
+  if (parser.isSet(after_option)) {
+    QTest::qWait(parser.value(after_option).toInt());
+    std::printf("picture: taken after %s ms\n", qPrintable(parser.value(after_option)));
+  } else {
+    settled = settle(window, "picture");
+  }
   QImage picture = window->grabWindow();
 
   // Each variant drawn on its own, its area laid over the picture.
