@@ -1,9 +1,13 @@
 // One setting: its name and, when there is one, a help line on the left; the items
 // declared inside the row (normally its one control) at the right edge.
+//
+// Placed with anchors rather than a row layout: a layout that first met the row while
+// its help line wrapped at a narrow width kept the control at that height's centre after
+// the row grew wider and lower, while anchors follow every change of the row's height.
 import QtQuick
 import QtQuick.Layouts
 
-RowLayout {
+Item {
     id: root
 
     property string label: ""
@@ -11,15 +15,20 @@ RowLayout {
     default property alias control: holder.data
 
     Layout.fillWidth: true
-    Layout.minimumHeight: 48
-    spacing: 24
+    implicitWidth: Math.max(name.implicitWidth, helpLine.visible ? helpLine.implicitWidth : 0) + 24 + holder.width
+    implicitHeight: Math.max(48, texts.implicitHeight, holder.height)
 
-    ColumnLayout {
-        Layout.fillWidth: true
+    Column {
+        id: texts
+        anchors.left: parent.left
+        anchors.right: holder.left
+        anchors.rightMargin: 24
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
         Text {
-            Layout.fillWidth: true
+            id: name
+            width: texts.width
             text: root.label
             color: Theme.chalk
             font.family: Theme.family
@@ -28,7 +37,8 @@ RowLayout {
         }
         // Hidden while empty, so it leaves no gap under the label.
         Text {
-            Layout.fillWidth: true
+            id: helpLine
+            width: texts.width
             visible: text.length > 0
             text: root.help
             color: Theme.dim
@@ -40,6 +50,7 @@ RowLayout {
 
     Row {
         id: holder
-        Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
     }
 }

@@ -81,6 +81,11 @@ Item {
             compare(p.withHelp.y, bottomOf(p.group) + 16)
             const helped = p.withHelp.children[0]
             compare(helped.children[1].height, helped.children[1].implicitHeight)
+            // The control follows the row's new height: centred again, not left where the
+            // narrow row's centre was.
+            compare(p.withHelp.height, Math.max(48, helped.height))
+            const holder = p.withHelp.children[1]
+            compare(holder.y + holder.height / 2, p.withHelp.height / 2)
         }
 
         function test_rows_leave_no_gap_for_an_empty_help_line() {
