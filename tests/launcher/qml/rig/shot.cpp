@@ -4,7 +4,12 @@
 // draws with the software scene graph, xvfb-run with OpenGL through Mesa.
 //
 //   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
-//                [--home DIR] DOCUMENT OUT.png
+//                [--home DIR [--user-data] [--news] [--stand-in]] DOCUMENT OUT.png
+//
+// With --home, --user-data adds the real GameSettings, Controls and UserData over the
+// home's user folder, --news the real News and Updater (the news off: nothing is
+// fetched), and --stand-in keeps the controller's stand-in in the screens' sight while
+// the real one serves those objects.
 //
 // --eval runs a script in the document's own scope (its ids and the module's singletons)
 // once the window shows. The picture is taken when the window has drawn no frame for a
@@ -29,7 +34,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
+#include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "module.h"
 
 namespace {
@@ -121,7 +130,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption focus_option("focus", "An item to show with keyboard focus.", "name");
   const QCommandLineOption hover_option("hover", "An item to show under the mouse.", "name");
   const QCommandLineOption home_option("home", "A home for the real controller.", "dir");
-  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option});
+  const QCommandLineOption user_data_option("user-data", "With --home: the real GameSettings, Controls and UserData.");
+  const QCommandLineOption news_option("news", "With --home: the real News and Updater, the news off.");
+  const QCommandLineOption stand_in_option("stand-in", "With --home: the screens see the controller's stand-in.");
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, user_data_option, news_option,
+                     stand_in_option});
   parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
   parser.addPositionalArgument("picture", "The PNG file to write.");
   parser.process(app);
@@ -135,11 +148,32 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<launcher::Launcher> controller;
+  std::unique_ptr<launcher::GameSettings> game_settings;
+  std::unique_ptr<launcher::Controls> controls;
+  std::unique_ptr<launcher::Updater> updater;
+  std::unique_ptr<launcher::News> news;
   if (parser.isSet(home_option)) {
     QString error;
-    controller = screens_rig::real_launcher(std::filesystem::absolute(parser.value(home_option).toStdString()), &error);
+    const std::filesystem::path home = std::filesystem::absolute(parser.value(home_option).toStdString());
+    controller = screens_rig::real_launcher(home, &error);
     if (!error.isEmpty()) keep_warning(error);
-    screens_rig::use_real_objects({controller.get()});
+    screens_rig::RealObjects objects{parser.isSet(stand_in_option) ? nullptr : controller.get()};
+    if (parser.isSet(user_data_option)) {
+      const QString user = QString::fromStdString((home / "user").string());
+      game_settings = std::make_unique<launcher::GameSettings>(user + "/settings.toml");
+      controls = std::make_unique<launcher::Controls>(user + "/controls.toml");
+      objects.game_settings = game_settings.get();
+      objects.controls = controls.get();
+      objects.user_data = true;
+    }
+    if (parser.isSet(news_option)) {
+      controller->prefs().news_enabled = false;
+      updater = std::make_unique<launcher::Updater>();
+      news = std::make_unique<launcher::News>();
+      objects.news = news.get();
+      objects.updater = updater.get();
+    }
+    screens_rig::use_real_objects(objects);
   }
 
   QQmlEngine engine;
