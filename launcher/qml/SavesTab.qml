@@ -32,8 +32,19 @@ Item {
         contentWidth: availableWidth
         clip: true
 
-        RowLayout {
+        // Made once the view knows its width: laid out first at no width, Qt 6.4's
+        // layouts keep the heights that the wrapped notes had then.
+        Loader {
             width: scroll.availableWidth - 24
+            active: scroll.availableWidth > 0
+            sourceComponent: columns
+        }
+    }
+
+    Component {
+        id: columns
+
+        RowLayout {
             spacing: 32
 
             ColumnLayout {
@@ -116,6 +127,7 @@ Item {
 
                     Text {
                         Layout.fillWidth: true
+                        Layout.preferredHeight: implicitHeight
                         visible: UserData.cards.length === 0
                         wrapMode: Text.WordWrap
                         color: Theme.dim

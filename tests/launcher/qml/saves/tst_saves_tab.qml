@@ -88,6 +88,20 @@ Rectangle {
             waitForRendering(tab)
         }
 
+        // As made, before anything changes: each section's items follow one another
+        // down the column, wrapped notes at their own heights.
+        function test_columns_as_made() {
+            const top = item => item.mapToItem(tab, 0, 0).y
+            const bottom = item => top(item) + item.height
+            const order = [label("The card shown here is the card the game reads"), button("New card"),
+                           label("Game Data"), label("Wipe all local cabinet data and reset to default. (Cards are unaffected)"),
+                           button("Factory Reset"), label("Backups")]
+            for (let i = 1; i < order.length; ++i)
+                verify(top(order[i]) >= bottom(order[i - 1]), order[i].text + " overlaps " + order[i - 1].text)
+            for (const note of all(item => item.hasOwnProperty("wrapMode") && item.wrapMode === Text.WordWrap && shown(item)))
+                compare(note.height, note.implicitHeight, note.text)
+        }
+
         function test_cards_held_and_selected() {
             compare(rowNames(48), ["Card 1", "Card 2", "Zed"])
             compare(label("Pelko Cards").visible, true)
