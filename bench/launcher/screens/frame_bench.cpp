@@ -8,8 +8,6 @@
 //
 // Under xvfb-run it measures OpenGL through Mesa; with QT_QPA_PLATFORM=offscreen the
 // software scene graph.
-#include <sys/resource.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -29,119 +27,17 @@
 #include <memory>
 #include <vector>
 
+#include "frame_clock.h"
 #include "module.h"
 
 namespace {
 
-// Frame times, written by the render thread while the window draws.
-class FrameClock {
- public:
-  explicit FrameClock(QQuickWindow* window) : stamps_(1 << 20), render_(1 << 20) {
-    clock_.start();
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { render_start_ = clock_.nsecsElapsed(); },
-                     Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-      const int at = count_.load(std::memory_order_relaxed);
-      if (recording_.load() && at < static_cast<int>(stamps_.size())) {
-        stamps_[at] = clock_.nsecsElapsed();
-        render_[at] = stamps_[at] - render_start_;
-        count_.store(at + 1, std::memory_order_release);
-      }
-    }, Qt::DirectConnection);
-  }
-
-  void start() {
-    count_.store(0);
-    recording_.store(true);
-  }
-  struct Frames {
-    std::vector<double> intervals;  // between frames shown, ms, sorted
-    std::vector<double> costs;      // from synchronising to the frame shown, ms, sorted
-  };
-  Frames stop() {
-    recording_.store(false);
-    const int count = count_.load(std::memory_order_acquire);
-    Frames frames;
-    for (int i = 1; i < count; ++i) {
-      frames.intervals.push_back((stamps_[i] - stamps_[i - 1]) / 1e6);
-      frames.costs.push_back(render_[i] / 1e6);
-    }
-    std::sort(frames.intervals.begin(), frames.intervals.end());
-    std::sort(frames.costs.begin(), frames.costs.end());
-    return frames;
-  }
-
- private:
-  QElapsedTimer clock_;
-  std::vector<qint64> stamps_;
-  std::vector<qint64> render_;
-  qint64 render_start_ = 0;  // render thread only
-  std::atomic<int> count_{0};
-  std::atomic<bool> recording_{false};
-};
-
-double cpu_seconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double at(const std::vector<double>& sorted, double share) {
-  return sorted[std::min(sorted.size() - 1, size_t(share * sorted.size()))];
-}
-
-// `cpu` is the processor time of every thread of the process over the same time: with
-// Mesa's rasteriser threads it is what a frame costs, however busy the machine is.
-void report(const char* what, const FrameClock::Frames& frames, double seconds, double cpu) {
-  const std::vector<double>& intervals = frames.intervals;
-  if (intervals.empty()) {
-    std::printf("  %-34s no frames\n", what);
-    return;
-  }
-  const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 1000.0 / 60; });
-  std::printf("  %-34s %5.1f frames/s; between frames: median %5.2f ms, 95%% %5.2f, 99%% %5.2f, max %6.2f, %ld of %zu "
-              "over 16.7 ms; drawing a frame: median %5.2f ms, 95%% %5.2f; processor time per frame %5.2f ms\n",
-              what, (intervals.size() + 1) / seconds, at(intervals, 0.5), at(intervals, 0.95), at(intervals, 0.99),
-              intervals.back(), long(slow), intervals.size(), at(frames.costs, 0.5), at(frames.costs, 0.95),
-              1000 * cpu / (intervals.size() + 1));
-}
-
-// Runs the event loop for a while without polling it, so the wait costs no processor time.
-void wait_ms(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-QObject* make(QQmlEngine& engine, const QByteArray& document, QQuickItem* parent) {
-  QQmlComponent component(&engine);
-  component.setData(document, QUrl());
-  QObject* object = component.create();
-  if (!object) {
-    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    std::exit(1);
-  }
-  if (auto* item = qobject_cast<QQuickItem*>(object)) item->setParentItem(parent);
-  return object;
-}
+using namespace screens_bench;
 
 template <class Visit>
 void each_item(QQuickItem* item, Visit visit) {
   visit(item);
   for (QQuickItem* child : item->childItems()) each_item(child, visit);
-}
-
-// Everything under the item that is a running QML timer or animation.
-QStringList running_below(QObject* object) {
-  QStringList running;
-  const char* name = object->metaObject()->className();
-  const bool timer_or_animation = object->inherits("QQmlTimer") || object->inherits("QQuickAbstractAnimation");
-  if (timer_or_animation && object->property("running").toBool()) running << name;
-  for (QObject* child : object->children()) running << running_below(child);
-  if (auto* item = qobject_cast<QQuickItem*>(object))
-    for (QQuickItem* child : item->childItems())
-      if (child->parent() != object) running << running_below(child);
-  return running;
 }
 
 }  // namespace

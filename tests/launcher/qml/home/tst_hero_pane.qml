@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtTest
 import Varnok.Launcher
 import "../rig"
@@ -12,6 +13,11 @@ Item {
     height: 360
 
     readonly property var pictures: [0, 1, 2].map(n => Qt.resolvedUrl("../pictures/hero_" + n + ".png").toString())
+
+    Component {
+        id: otherWindow
+        Window { width: 50; height: 50 }
+    }
 
     Component {
         id: heroComponent
@@ -98,6 +104,29 @@ Item {
                 tryCompare(front(hero), "opacity", 1, 3000)
             }
             compare(seen, data.shown)
+        }
+
+        // The rotation stops while another program has the focus. Where the platform
+        // cannot say so (offscreen: the application never goes inactive), this is skipped.
+        function test_no_rotation_while_inactive() {
+            const hero = make({ heroes: root.pictures.slice(0, 2) })
+            verify(rotation(hero).running)
+            // Another window takes the focus and goes: none of ours has it then.
+            const other = createTemporaryObject(otherWindow, null)
+            other.show()
+            other.requestActivate()
+            tryCompare(other, "active", true)
+            other.hide()
+            for (let i = 0; i < 20 && Qt.application.state === Qt.ApplicationActive; ++i)
+                wait(50)
+            const inactive = Qt.application.state !== Qt.ApplicationActive
+            if (inactive)
+                verify(!rotation(hero).running)
+            root.Window.window.requestActivate()
+            tryCompare(Qt.application, "state", Qt.ApplicationActive)
+            verify(rotation(hero).running)
+            if (!inactive)
+                skip("the platform keeps the application active")
         }
 
         function test_cross_fade_keeps_the_new_picture_nearly_opaque() {
