@@ -32,53 +32,56 @@ Item {
         color: Theme.asphalt
     }
 
+    // Each picture is blurred on its own layer, once per picture: the cross-fade then only
+    // blends two finished textures, where blurring the two together would blur every frame
+    // of the fade again. A blur is linear, so the fade looks the same either way.
+    component Softened: Item {
+        id: softened
+
+        property var source
+
+        FastBlur {
+            id: blur
+
+            anchors.fill: parent
+            source: softened.source
+            radius: 18
+            transparentBorder: false
+            cached: true
+            visible: false
+        }
+        HueSaturation {
+            anchors.fill: parent
+            source: blur
+            saturation: -0.05
+            lightness: -0.08
+            cached: true
+        }
+    }
+
+    component Picture: Image {
+        anchors.fill: parent
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: true
+        smooth: true
+        // Blurred at half the size: the blur hides the lost detail.
+        layer.enabled: !hero.software
+        layer.textureSize: Qt.size(Math.max(1, Math.round(width / 2)), Math.max(1, Math.round(height / 2)))
+        layer.smooth: true
+        layer.effect: Softened {}
+    }
+
     Item {
         id: art
 
         anchors.fill: parent
-        layer.enabled: !hero.software
-        // Blurred at half the size: the blur hides the lost detail, and each frame of the
-        // cross-fade then filters a quarter of the pixels.
-        layer.textureSize: Qt.size(Math.max(1, Math.round(width / 2)), Math.max(1, Math.round(height / 2)))
-        layer.smooth: true
-        layer.effect: Item {
-            id: softened
 
-            property var source
-
-            FastBlur {
-                id: blur
-
-                anchors.fill: parent
-                source: softened.source
-                radius: 18
-                transparentBorder: false
-                visible: false
-            }
-            HueSaturation {
-                anchors.fill: parent
-                source: blur
-                saturation: -0.05
-                lightness: -0.08
-            }
-        }
-
-        Image {
+        Picture {
             id: back
-
-            anchors.fill: parent
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            smooth: true
         }
 
-        Image {
+        Picture {
             id: front
-
-            anchors.fill: parent
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
-            smooth: true
 
             Behavior on opacity {
                 NumberAnimation { duration: 1400; easing.type: Easing.InOutQuad }

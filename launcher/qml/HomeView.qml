@@ -164,8 +164,10 @@ Item {
                 Layout.fillHeight: true
             }
 
+            // As tall as its cards: a layout in a layout fills the height unless told not to.
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: false
                 Layout.preferredWidth: 380
                 Layout.maximumWidth: 380
                 spacing: 20

@@ -41,8 +41,16 @@ Item {
             return own
         }
         function art(hero) { return parts(hero)[1] }
-        function back(hero) { return art(hero).children[0] }
-        function front(hero) { return art(hero).children[1] }
+        // The two pictures, without the items their blur layers add beside them.
+        function pictures(hero) {
+            let found = []
+            for (let i = 0; i < art(hero).children.length; ++i)
+                if (art(hero).children[i].hasOwnProperty("fillMode"))
+                    found.push(art(hero).children[i])
+            return found
+        }
+        function back(hero) { return pictures(hero)[0] }
+        function front(hero) { return pictures(hero)[1] }
         function timer(hero, interval) {
             for (let i = 0; i < hero.resources.length; ++i)
                 if (hero.resources[i].interval === interval)
@@ -182,7 +190,8 @@ Item {
         function test_blur_only_with_shaders() {
             const hero = make({ heroes: [root.pictures[0]] })
             tryCompare(front(hero), "status", Image.Ready)
-            compare(art(hero).layer.enabled, !software())
+            compare(front(hero).layer.enabled, !software())
+            compare(back(hero).layer.enabled, !software())
             waitForRendering(hero)
             wait(100)
             waitForRendering(hero)

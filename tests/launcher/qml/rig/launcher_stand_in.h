@@ -67,7 +67,8 @@ class LauncherStandIn : public QObject {
   Q_INVOKABLE void openLink(const QString& url) { record("openLink(" + url + ")"); }
 
   // The stand-in's own: fills the game list from maps keyed by the role names (missing
-  // keys keep a row's defaults), all rows at once or one in place.
+  // keys keep a row's defaults; pictures as local paths, as the rows hold them), all rows
+  // at once or one in place.
   Q_INVOKABLE void setGames(const QVariantList& rows);
   Q_INVOKABLE void setGame(int row, const QVariantMap& values);
 
