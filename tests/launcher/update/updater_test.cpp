@@ -36,10 +36,11 @@ const QByteArray kFeedPath = "/repos/varnok/varnok/releases/latest";
 const QByteArray kAssetPath = "/varnok/varnok/releases/download/v1.0.2/Varnok-1.0.5-linux-x64.zip";
 const char* kStartMark = "VARNOK_TEST_START_MARK";
 
-// Warnings are part of what the Updater reports; the tests wait for them.
+// Warnings are part of what the Updater reports; the tests wait for them. The launcher's
+// others (the check and the pictures of the sample's disc image) are only shown.
 QStringList warnings;
 void keep_warnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtWarningMsg) warnings << text;
+  if (type == QtWarningMsg && text.startsWith("update")) warnings << text;
   std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
@@ -126,6 +127,7 @@ struct Home {
   fs::path home = fs::path(dir.path().toStdString()) / "Varnok";
   std::unique_ptr<launcher::Launcher> controller;
   std::unique_ptr<Updater> updater;
+  std::unique_ptr<QSignalSpy> scans;  // the launcher's checkingChanged
 
   explicit Home(bool own_launcher = true) {
     copy_package(home, false);
@@ -148,9 +150,20 @@ struct Home {
     QVERIFY2(launcher::load_home(home, {}, &record, &error), error.c_str());
     controller = std::make_unique<launcher::Launcher>(record, QString(),
                                                       QString::fromStdString((home / "user/launcher.toml").string()));
+    scans = std::make_unique<QSignalSpy>(controller.get(), &launcher::Launcher::checkingChanged);
     updater = std::make_unique<Updater>();
   }
+  // The launcher scans the sample's disc image, checks it and makes its pictures (which
+  // writes the art folder), then scans again: a test that compares the whole home waits
+  // for that first.
+  void settle() {
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return scans->size() >= 3 && !controller->checking() && controller->verifyingId().isEmpty(); },
+                 30000),
+             "the launcher did not finish its work on the disc image");
+  }
   void stop() {
+    scans.reset();
     updater.reset();
     controller.reset();
   }
@@ -290,6 +303,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     QCOMPARE(h.updater->page(), origin() + "varnok/varnok/releases/tag/v1.0.1");
     QCOMPARE(h.updater->sizeMB(), int((release.archive.size() + 999999) / 1000000));
@@ -378,6 +392,7 @@ class UpdaterTest : public QObject {
     Home h;
     if (f.change_home) f.change_home(h.home);
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);
@@ -407,6 +422,7 @@ class UpdaterTest : public QObject {
     }
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);
@@ -435,6 +451,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     os::FileLock game;
@@ -484,6 +501,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);

@@ -66,9 +66,8 @@ class LauncherStandIn : public QObject {
   Q_INVOKABLE void openFolder(const QString& which) { record("openFolder(" + which + ")"); }
   Q_INVOKABLE void openLink(const QString& url) { record("openLink(" + url + ")"); }
 
-  // The stand-in's own: fills the game list from maps keyed by the role names (missing
-  // keys keep a row's defaults; pictures as local paths, as the rows hold them), all rows
-  // at once or one in place.
+  // The stand-in's own: fills the game list, each map keyed by the list's role names
+  // (pictures as local paths or file URLs), or replaces one row as a scan result does.
   Q_INVOKABLE void setGames(const QVariantList& rows);
   Q_INVOKABLE void setGame(int row, const QVariantMap& values);
 
