@@ -8,8 +8,6 @@
 //
 // Under xvfb-run it measures OpenGL through Mesa; with QT_QPA_PLATFORM=offscreen the
 // software scene graph.
-#include <sys/resource.h>
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -34,40 +32,12 @@
 
 namespace {
 
-using screens_bench::FrameClock;
-using screens_bench::cpu_seconds;
-using screens_bench::report;
-using screens_bench::wait_ms;
-
-QObject* make(QQmlEngine& engine, const QByteArray& document, QQuickItem* parent) {
-  QQmlComponent component(&engine);
-  component.setData(document, QUrl());
-  QObject* object = component.create();
-  if (!object) {
-    std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-    std::exit(1);
-  }
-  if (auto* item = qobject_cast<QQuickItem*>(object)) item->setParentItem(parent);
-  return object;
-}
+using namespace screens_bench;
 
 template <class Visit>
 void each_item(QQuickItem* item, Visit visit) {
   visit(item);
   for (QQuickItem* child : item->childItems()) each_item(child, visit);
-}
-
-// Everything under the item that is a running QML timer or animation.
-QStringList running_below(QObject* object) {
-  QStringList running;
-  const char* name = object->metaObject()->className();
-  const bool timer_or_animation = object->inherits("QQmlTimer") || object->inherits("QQuickAbstractAnimation");
-  if (timer_or_animation && object->property("running").toBool()) running << name;
-  for (QObject* child : object->children()) running << running_below(child);
-  if (auto* item = qobject_cast<QQuickItem*>(object))
-    for (QQuickItem* child : item->childItems())
-      if (child->parent() != object) running << running_below(child);
-  return running;
 }
 
 }  // namespace

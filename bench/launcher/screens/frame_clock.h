@@ -1,37 +1,25 @@
-// Frame times of a Qt Quick window taken from its render thread, and the small helpers
-// the screens' benchmarks share.
+// What the screens' frame benchmarks share: the times of the frames a window shows,
+// processor time, a report line, an idle wait, and the timers and animations still running.
 #pragma once
 
-#include <sys/resource.h>
-
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QQuickWindow>
-#include <QTimer>
+#include <QStringList>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <vector>
+
+class QObject;
+class QQmlEngine;
+class QQuickItem;
 
 namespace screens_bench {
 
 // Frame times, written by the render thread while the window draws.
 class FrameClock {
  public:
-  explicit FrameClock(QQuickWindow* window) : stamps_(1 << 20), render_(1 << 20) {
-    clock_.start();
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { render_start_ = clock_.nsecsElapsed(); },
-                     Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] {
-      const int at = count_.load(std::memory_order_relaxed);
-      if (recording_.load() && at < static_cast<int>(stamps_.size())) {
-        stamps_[at] = clock_.nsecsElapsed();
-        render_[at] = stamps_[at] - render_start_;
-        count_.store(at + 1, std::memory_order_release);
-      }
-    }, Qt::DirectConnection);
-  }
+  explicit FrameClock(QQuickWindow* window);
 
   void start() {
     count_.store(0);
@@ -41,18 +29,7 @@ class FrameClock {
     std::vector<double> intervals;  // between frames shown, ms, sorted
     std::vector<double> costs;      // from synchronising to the frame shown, ms, sorted
   };
-  Frames stop() {
-    recording_.store(false);
-    const int count = count_.load(std::memory_order_acquire);
-    Frames frames;
-    for (int i = 1; i < count; ++i) {
-      frames.intervals.push_back((stamps_[i] - stamps_[i - 1]) / 1e6);
-      frames.costs.push_back(render_[i] / 1e6);
-    }
-    std::sort(frames.intervals.begin(), frames.intervals.end());
-    std::sort(frames.costs.begin(), frames.costs.end());
-    return frames;
-  }
+  Frames stop();
 
  private:
   QElapsedTimer clock_;
@@ -63,37 +40,23 @@ class FrameClock {
   std::atomic<bool> recording_{false};
 };
 
-inline double cpu_seconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+// The value at `share` (0 to 1) of a sorted, non-empty list.
+double at(const std::vector<double>& sorted, double share);
 
-inline double at(const std::vector<double>& sorted, double share) {
-  return sorted[std::min(sorted.size() - 1, size_t(share * sorted.size()))];
-}
+// Processor time of every thread of the process so far, in seconds.
+double cpu_seconds();
+
+// One line: frames per second, the times between frames and to draw one, and `cpu`, the
+// processor time of every thread over the same `seconds`, per frame.
+void report(const char* what, const FrameClock::Frames& frames, double seconds, double cpu);
 
 // Runs the event loop for a while without polling it, so the wait costs no processor time.
-inline void wait_ms(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
+void wait_ms(int ms);
 
-// `cpu` is the processor time of every thread of the process over the same time: with
-// Mesa's rasteriser threads it is what a frame costs, however busy the machine is.
-inline void report(const char* what, const FrameClock::Frames& frames, double seconds, double cpu) {
-  const std::vector<double>& intervals = frames.intervals;
-  if (intervals.empty()) {
-    std::printf("  %-34s no frames\n", what);
-    return;
-  }
-  const auto slow = std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 1000.0 / 60; });
-  std::printf("  %-34s %5.1f frames/s; between frames: median %5.2f ms, 95%% %5.2f, 99%% %5.2f, max %6.2f, %ld of %zu "
-              "over 16.7 ms; drawing a frame: median %5.2f ms, 95%% %5.2f; processor time per frame %5.2f ms\n",
-              what, (intervals.size() + 1) / seconds, at(intervals, 0.5), at(intervals, 0.95), at(intervals, 0.99),
-              intervals.back(), long(slow), intervals.size(), at(frames.costs, 0.5), at(frames.costs, 0.95),
-              1000 * cpu / (intervals.size() + 1));
-}
+// A QML document made from text, its item placed under `parent`; exits on an error.
+QObject* make(QQmlEngine& engine, const QByteArray& document, QQuickItem* parent);
+
+// Everything under the object that is a running QML timer or animation.
+QStringList running_below(QObject* object);
 
 }  // namespace screens_bench

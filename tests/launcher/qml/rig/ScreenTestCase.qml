@@ -23,4 +23,27 @@ TestCase {
             values.push(spy.signalArguments[i][0])
         return values
     }
+
+    // Every item of the scene's window, the pop-ups included, for which `match` holds,
+    // parents before their children.
+    function itemsWhere(match) {
+        let found = []
+        let stack = [scene.Window.contentItem]
+        while (stack.length > 0) {
+            const item = stack.pop()
+            if (match(item))
+                found.push(item)
+            for (let i = item.children.length - 1; i >= 0; --i)
+                stack.push(item.children[i])
+        }
+        return found
+    }
+
+    // True while the item and every item above it are visible.
+    function isShown(item) {
+        for (let at = item; at; at = at.parent)
+            if (!at.visible)
+                return false
+        return true
+    }
 }

@@ -5,7 +5,8 @@
 //
 //   screens_shot [--size WxH] [--eval JS]... [--focus NAME]... [--hover NAME]...
 //                [--click NAME]... [--after MS]
-//                [--home DIR [--news FEED] [--gamepad NAME]... [--game-running]] DOCUMENT OUT.png
+//                [--home DIR [--news FEED] [--user-data] [--stand-in] [--gamepad NAME]... [--game-running]]
+//                DOCUMENT OUT.png
 //
 // --eval runs a script in the document's own scope (its ids and the module's singletons)
 // once the window shows; --click then clicks the middle of each named item in turn (a
@@ -14,10 +15,12 @@
 // the scripts ran, for a scene that never stops moving (a running progress animation). --focus and --hover show items by object name
 // as they look with keyboard focus (gained by Tab) or under the mouse: each is drawn in
 // a picture of its own, and its area is laid over the main picture, so one picture shows
-// several of them. With --home the real controller, GameSettings, Controls and News work
-// over that home and its user folder; News stays off, so nothing is fetched, unless
-// --news names a feed file for it to read (the home's CHANGELOG.md gives the release
-// notes). --gamepad attaches a virtual controller of that name (SDL's) and waits until
+// several of them. With --home the real controller, GameSettings, Controls, News and
+// Updater work over that home and its user folder; News stays off, so nothing is
+// fetched, unless --news names a feed file for it to read (the home's CHANGELOG.md gives
+// the release notes; no Updater then, so no release feed is asked). --user-data adds the
+// real UserData, --stand-in keeps the controller's stand-in in the screens' sight while
+// the real one serves the other objects. --gamepad attaches a virtual controller of that name (SDL's) and waits until
 // Controls has it, --game-running puts GameSettings and Controls in the state a running
 // game leaves them in. Any QML warning fails the run.
 #include <QCommandLineParser>
@@ -43,6 +46,7 @@
 #include "launcher/core/launcher.h"
 #include "launcher/news/news.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "module.h"
 
 namespace {
@@ -135,12 +139,14 @@ int main(int argc, char** argv) {
   const QCommandLineOption hover_option("hover", "An item to show under the mouse.", "name");
   const QCommandLineOption home_option("home", "A home for the real objects.", "dir");
   const QCommandLineOption news_option("news", "A news feed file for the real News object (with --home).", "file");
+  const QCommandLineOption user_data_option("user-data", "With --home: the real UserData too.");
+  const QCommandLineOption stand_in_option("stand-in", "With --home: the screens see the controller's stand-in.");
   const QCommandLineOption gamepad_option("gamepad", "A virtual controller to attach (with --home).", "name");
   const QCommandLineOption game_option("game-running", "Settings and controls as while a game runs (with --home).");
   const QCommandLineOption click_option("click", "An item to click before the picture.", "name");
   const QCommandLineOption after_option("after", "Take the picture this long after the scripts, moving or not.", "ms");
-  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option, gamepad_option,
-                     game_option, click_option, after_option});
+  parser.addOptions({size_option, eval_option, focus_option, hover_option, home_option, news_option, user_data_option,
+                     stand_in_option, gamepad_option, game_option, click_option, after_option});
   parser.addPositionalArgument("document", "The document: a file, or a qrc: address.");
   parser.addPositionalArgument("picture", "The PNG file to write.");
   parser.process(app);
@@ -157,6 +163,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<launcher::Launcher> controller;
   std::unique_ptr<launcher::GameSettings> settings;
   std::unique_ptr<launcher::Controls> controls;
+  std::unique_ptr<launcher::Updater> updater;
   std::unique_ptr<launcher::News> news;
   if (parser.isSet(home_option)) {
     QString error;
@@ -172,9 +179,13 @@ int main(int argc, char** argv) {
                                          .toStdString();
     } else {
       controller->prefs().news_enabled = false;
+      updater = std::make_unique<launcher::Updater>();
     }
     news = std::make_unique<launcher::News>();
-    screens_rig::use_real_objects({controller.get(), settings.get(), controls.get(), news.get()});
+    screens_rig::RealObjects objects{parser.isSet(stand_in_option) ? nullptr : controller.get(), settings.get(),
+                                     controls.get(), news.get(), updater.get()};
+    objects.user_data = parser.isSet(user_data_option);
+    screens_rig::use_real_objects(objects);
   }
 
   QQmlEngine engine;
