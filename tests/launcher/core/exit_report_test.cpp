@@ -2,6 +2,7 @@
 // files; every case with LF and with CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 #include "launcher/core/exit_report.h"
@@ -51,6 +52,8 @@ struct Case {
   std::string expected;                    // {crash} and {hang} stand for the reports' paths
   std::string (*make_log)(const std::string& line_end) = nullptr;  // instead of log
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 const std::string kHang = "Fake stopped responding for a while. What it was doing is in {hang}: please attach it to a bug report.";
 

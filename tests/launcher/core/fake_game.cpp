@@ -105,6 +105,11 @@ void wait_until(bool (*done)(const std::string&), const std::string& what) {
 int main(int argc, char** argv) {
   const std::vector<std::string> descriptors = open_descriptors();
   const pid_t parent = ::getppid();
+  // The process that started this one; a copy or a helper is told, since its starter
+  // may be gone (and it adopted by another) before it gets here.
+  const char* told = std::getenv("FAKE_GAME_STARTER");
+  const pid_t starter = told ? std::atoi(told) : parent;
+  ::setenv("FAKE_GAME_STARTER", std::to_string(::getpid()).c_str(), 1);
   std::string user = ".";
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--user-dir") == 0) user = argv[i + 1];
@@ -148,7 +153,7 @@ int main(int argc, char** argv) {
       wait_until([](const std::string& file) { return fs::exists(file); }, user + "/" + argument);
     } else if (command == "wait-parent-gone") {
       // Gone for good: waited for by whoever adopted it, not only ended.
-      while (::kill(parent, 0) == 0) std::this_thread::sleep_for(kPoll);
+      while (::kill(starter, 0) == 0) std::this_thread::sleep_for(kPoll);
     } else if (command == "wait-child-ended") {
       siginfo_t ended{};
       while (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {

@@ -76,12 +76,12 @@ class PlayTest : public QObject {
   fs::path log(const char* name) const { return user_ / "logs" / name; }
 
   // Plays the first game and waits for its end; the events of the run.
-  QStringList play_to_the_end(Launcher& c, SignalLog& signals, bool test_menu = false, bool game_log = false) {
+  QStringList play_to_the_end(Launcher& c, SignalLog& heard, bool test_menu = false, bool game_log = false) {
     QSignalSpy ended(&c, &Launcher::gameEnded);
     c.play(0, test_menu, game_log);
     if (!ended.wait(kEndWaitMs)) return {"no end"};
     QCoreApplication::processEvents();
-    return signals.take();
+    return heard.take();
   }
 
  private slots:
@@ -105,7 +105,7 @@ class PlayTest : public QObject {
 
   void argumentsInOrderAndOneEarlierLog() {
     Launcher c(home(), "", prefs_path());
-    SignalLog signals(c);
+    SignalLog heard(c);
     const struct {
       bool test_menu, game_log;
       std::vector<std::string> extra;
@@ -114,7 +114,7 @@ class PlayTest : public QObject {
     int number = 0;
     for (const auto& run : runs) {
       control(user_, "game print run " + std::to_string(++number) + "\n");
-      QCOMPARE(play_to_the_end(c, signals, run.test_menu, run.game_log), kCleanRun);
+      QCOMPARE(play_to_the_end(c, heard, run.test_menu, run.game_log), kCleanRun);
       std::vector<std::string> expected{"--user-dir", user_.string(), "--status", "0"};
       expected.insert(expected.end(), run.extra.begin(), run.extra.end());
       const Record seen = record(user_, "game");
@@ -144,17 +144,17 @@ class PlayTest : public QObject {
     QFETCH(QString, said);
     control(user_, lines.toStdString() + "\n");
     Launcher c(home(), "", prefs_path());
-    SignalLog signals(c);
+    SignalLog heard(c);
     said.replace("{user}", QString::fromStdString(user_.string()));
-    QCOMPARE(play_to_the_end(c, signals), kCleanRun + QStringList{"raise", "error " + said});
+    QCOMPARE(play_to_the_end(c, heard), (kCleanRun + QStringList{"raise", "error " + said}));
   }
 
   void aMissingProgramEndsAtOnce() {
     Launcher c(home(), "", prefs_path());
     c.setOnLaunch(Launcher::Minimize);
-    SignalLog signals(c);
+    SignalLog heard(c);
     c.play(1);
-    QCOMPARE(signals.take(), (QStringList{"gameStarting MISS01",
+    QCOMPARE(heard.take(), (QStringList{"gameStarting MISS01",
                                           "error cannot start " + QString::fromStdString((home_ / "missing-game").string()) +
                                               " (No such file or directory)",
                                           "gameEnded MISS01"}));
@@ -176,22 +176,22 @@ class PlayTest : public QObject {
     QFETCH(QStringList, events);
     Launcher c(home(), "", prefs_path());
     c.setOnLaunch(action);
-    SignalLog signals(c);
-    QCOMPARE(play_to_the_end(c, signals), events);
+    SignalLog heard(c);
+    QCOMPARE(play_to_the_end(c, heard), events);
   }
 
   void playIsRefusedWhileAGameRuns() {
     control(user_, "game lock FAKE01\ngame touch running\ngame wait-file release\n");
     Launcher c(home(), "", prefs_path());
-    SignalLog signals(c);
+    SignalLog heard(c);
     QSignalSpy ended(&c, &Launcher::gameEnded);
     c.play(0);
     QVERIFY(wait_for_file(user_ / "running"));
     for (int index : {0, 1, -1, 2}) c.play(index);
-    QCOMPARE(signals.take(), (QStringList{"gameStarting FAKE01", "running FAKE01"}));
+    QCOMPARE(heard.take(), (QStringList{"gameStarting FAKE01", "running FAKE01"}));
     release(user_, "release");
     QVERIFY(ended.wait(kEndWaitMs));
-    signals.take();
+    heard.take();
     fs::remove(user_ / "release");
     fs::remove(user_ / "running");
 
@@ -200,7 +200,7 @@ class PlayTest : public QObject {
     elsewhere.start(QString::fromStdString((home_ / "fake-game").string()), {"--user-dir", QString::fromStdString(user_.string())});
     QTRY_COMPARE_WITH_TIMEOUT(c.runningId(), QString("FAKE01"), kEndWaitMs);
     for (int index : {0, 1}) c.play(index);
-    QCOMPARE(signals.take(), (QStringList{"gameStarting FAKE01", "running FAKE01"}));
+    QCOMPARE(heard.take(), (QStringList{"gameStarting FAKE01", "running FAKE01"}));
     release(user_, "release");
     QVERIFY(elsewhere.waitForFinished(kEndWaitMs));
     QVERIFY(ended.wait(kEndWaitMs));
@@ -243,7 +243,7 @@ class PlayTest : public QObject {
       posters.emplace_back([&] {
         while (!stop) posted += launcher::post_game_end([] {}) ? 1 : 0;
       });
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 2000 || posted < 10000; ++round) {
       auto object = std::make_unique<QObject>();
       auto receiver = std::make_unique<launcher::GameEndReceiver>(object.get());
       std::this_thread::yield();
@@ -265,11 +265,11 @@ class PlayTest : public QObject {
     const int inheritable = ::open((root_ / "launcher-file").c_str(), O_CREAT | O_WRONLY, 0666);
     QVERIFY(inheritable > 2);
     Launcher c(home(), "", prefs_path());
-    SignalLog signals(c);
+    SignalLog heard(c);
     const std::map<int, std::string> standard{
         {0, "/dev/null"}, {1, log("FAKE01.log").string()}, {2, log("FAKE01.log").string()}};
     for (int run = 1; run <= 20; ++run) {
-      QCOMPARE(play_to_the_end(c, signals), kCleanRun);
+      QCOMPARE(play_to_the_end(c, heard), kCleanRun);
       for (const char* role : {"game", "copy", "helper"}) QCOMPARE(record(user_, role).descriptors, standard);
       QCOMPARE(processes_left(user_), std::vector<std::string>{});
       QCOMPARE(children_of_this_process(), std::vector<std::string>{});
