@@ -1,6 +1,11 @@
-// A stand-in for a built game, for the tests that start games. It behaves as the control
-// file <user folder>/fake-game.txt says; each line is "<role> <command> [argument]" and a
-// process runs the lines of its role in order:
+// A stand-in for a built game.
+//
+// Run with "--version" it answers with the version written in the file beside it
+// (<program>.version), so a test can make it current or out of date, and counts the
+// questions in <program>.runs.
+//
+// Run with "--user-dir DIR" it behaves as the control file DIR/fake-game.txt says; each
+// line is "<role> <command> [argument]" and a process runs the lines of its role in order:
 //
 //   role      game (the program as started), copy (a copy it started of itself), helper
 //             (the helper program, another file built from this source)
@@ -100,9 +105,19 @@ void wait_until(bool (*done)(const std::string&), const std::string& what) {
   while (!done(what)) std::this_thread::sleep_for(kPoll);
 }
 
+int answer_version() {
+  const std::string program = fs::read_symlink("/proc/self/exe").string();
+  std::ofstream(program + ".runs", std::ios::app) << "--version\n";
+  std::string version;
+  std::ifstream(program + ".version") >> version;
+  std::printf("Varnok %s: Tarnello test build\n", version.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) return answer_version();
   const std::vector<std::string> descriptors = open_descriptors();
   const pid_t parent = ::getppid();
   // The process that started this one; a copy or a helper is told, since its starter
@@ -110,9 +125,10 @@ int main(int argc, char** argv) {
   const char* told = std::getenv("FAKE_GAME_STARTER");
   const pid_t starter = told ? std::atoi(told) : parent;
   ::setenv("FAKE_GAME_STARTER", std::to_string(::getpid()).c_str(), 1);
-  std::string user = ".";
+  std::string user;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--user-dir") == 0) user = argv[i + 1];
+  if (user.empty()) return 0;
 
   {
     std::ofstream record(user + "/record-" + kRole + ".txt");
