@@ -101,8 +101,13 @@ void spawn(const std::string& program, char** argv) {
   }
 }
 
-void wait_until(bool (*done)(const std::string&), const std::string& what) {
-  while (!done(what)) std::this_thread::sleep_for(kPoll);
+// A test that failed halfway removes its folders without letting its game go on: a
+// process that waits for a file in a user folder that is gone ends.
+void wait_for_file(const std::string& user, const std::string& name) {
+  while (!fs::exists(user + "/" + name)) {
+    if (!fs::exists(user)) std::exit(97);
+    std::this_thread::sleep_for(kPoll);
+  }
 }
 
 int answer_version() {
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
       char* helper_argv[] = {argument.data(), user_flag, user_arg.data(), nullptr};
       spawn(argument, helper_argv);
     } else if (command == "wait-file") {
-      wait_until([](const std::string& file) { return fs::exists(file); }, user + "/" + argument);
+      wait_for_file(user, argument);
     } else if (command == "wait-parent-gone") {
       // Gone for good: waited for by whoever adopted it, not only ended.
       while (::kill(starter, 0) == 0) std::this_thread::sleep_for(kPoll);
