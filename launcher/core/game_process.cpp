@@ -1,7 +1,6 @@
 #include "launcher/core/game_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <optional>
 
+#include "launcher/gamehost/fresh_spawn.h"
 #include "launcher/gamehost/host_channel.h"
 
 extern char** environ;
@@ -60,13 +60,7 @@ int spawn_host(const fs::path& host, const std::vector<std::string>& host_args, 
   posix_spawn_file_actions_addclosefrom_np(&actions, kHostChannelFd + 1);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  set_fresh_group_attributes(&attributes);
   std::vector<char*> argv;
   argv.reserve(host_args.size() + 1);
   for (const std::string& arg : host_args) argv.push_back(const_cast<char*>(arg.c_str()));

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "launcher/gamehost/follow.h"
+#include "launcher/gamehost/fresh_spawn.h"
 #include "launcher/gamehost/host_channel.h"
 #include "launcher/gamehost/process_tree.h"
 
@@ -48,13 +49,7 @@ int start_game(const std::string& folder, const std::vector<char*>& argv, pid_t*
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  launcher::set_fresh_group_attributes(&attributes);
   const int rc = ::posix_spawn(game, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);

@@ -2,21 +2,16 @@
 // files; every case with LF and with CR LF line ends.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 #include "launcher/core/exit_report.h"
 #include "support/temp_dir.h"
 
 using launcher::game_exit_report;
+using testing_support::write_text;
 namespace fs = std::filesystem;
 
 namespace {
-
-void write_text(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string replace_all(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
