@@ -9,6 +9,7 @@
 #include "launcher/app/look.h"
 #include "launcher/app/options.h"
 #include "launcher/app/session.h"
+#include "launcher/core/game_end_receiver.h"
 
 namespace launcher {
 namespace {
@@ -43,6 +44,9 @@ int run(int argc, char** argv, const QUrl& document) {
   // games, CMake and the compiler inherit it.
   qputenv("VARNOK_LAUNCHER", "1");
   QGuiApplication app(argc, argv);
+  // A game's end is posted to the application by its wait thread, which may outlive
+  // everything here; this stops the posts before the application goes.
+  const GameEndReceiver game_ends(&app);
   apply_look(app);
   const StartOptions options = parse_command_line();
 

@@ -127,6 +127,15 @@ bool Session::load_window(const QUrl& document) {
   }
   if (!root_) return false;
   window_ = qobject_cast<QQuickWindow*>(root_.get());
+  if (window_) {
+    // Quitting closes every window before the event loop ends, and a closed window
+    // forgets its size: the state and size it had when it was last shown decide.
+    shown_state_ = window_->visibility();
+    QObject::connect(window_, &QWindow::visibilityChanged, window_, [this](QWindow::Visibility state) {
+      if (state != QWindow::Hidden) shown_state_ = state;
+      else shown_size_ = window_->size();
+    });
+  }
   return true;
 }
 
@@ -146,9 +155,12 @@ void Session::start() {
 }
 
 void Session::remember_window_size() {
-  if (!window_ || window_->visibility() != QWindow::Windowed) return;
-  launcher_->prefs().window_width = window_->width();
-  launcher_->prefs().window_height = window_->height();
+  if (!window_) return;
+  const bool shown = window_->isVisible();
+  if ((shown ? window_->visibility() : shown_state_) != QWindow::Windowed) return;
+  const QSize size = shown ? window_->size() : shown_size_;
+  launcher_->prefs().window_width = size.width();
+  launcher_->prefs().window_height = size.height();
   launcher_->save_prefs();
 }
 

@@ -37,7 +37,8 @@ class Session {
   // Once the window stands: the start-up warnings and the command line's disc images.
   void start();
 
-  // Keeps the window's size in launcher.toml when it is in its normal windowed state.
+  // Keeps the window's size in launcher.toml when it is, or was when last shown (a quit
+  // closes it first), in its normal windowed state.
   void remember_window_size();
 
   Launcher* launcher() const { return launcher_.get(); }
@@ -70,6 +71,8 @@ class Session {
   std::unique_ptr<QObject> root_;
   QStringList qml_warnings_;
   QQuickWindow* window_ = nullptr;
+  QWindow::Visibility shown_state_ = QWindow::Hidden;  // the window's state and size when last shown
+  QSize shown_size_;
 };
 
 }  // namespace launcher

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +36,8 @@ class QProcess;
 class QQmlEngine;
 
 namespace launcher {
+
+class GameProcess;
 
 class Launcher : public QObject {
   Q_OBJECT
@@ -177,6 +181,9 @@ class Launcher : public QObject {
   const ImageCheck* find_image_check(const QString& id, const QString& image) const;
   // The CMake process of a source-tree build, stopped with everything it started.
   void stop_cmake();
+  // A started game: its detached wait thread, and its end back on the GUI thread.
+  static void wait_thread(QPointer<Launcher> launcher, std::shared_ptr<GameProcess> game, QString id);
+  void on_game_ended(const QString& id, int exitCode, bool abnormal);
 
   Home home_;
   QString home_error_;

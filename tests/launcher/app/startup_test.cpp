@@ -241,7 +241,13 @@ class StartupTest : public QObject {
       session.window()->showMaximized();
       session.remember_window_size();
       QVERIFY(!fs::exists(prefs));
+      // A quit closes the window before the end: its last state counts.
+      session.window()->close();
+      session.remember_window_size();
+      QVERIFY(!fs::exists(prefs));
       session.window()->showNormal();
+      session.window()->resize(1000, 700);
+      session.window()->close();
       session.remember_window_size();
     }
     Session again(options_for(root() / "tree"), "/opt/varnok", "/tmp");
