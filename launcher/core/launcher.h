@@ -6,7 +6,8 @@
 //
 // The work is split by concern: launcher.cpp (construction, properties, settings),
 // launcher_running.cpp (the lock probe), launcher_scan.cpp, launcher_add_image.cpp,
-// launcher_build.cpp, launcher_play.cpp, launcher_pictures.cpp, launcher_verify.cpp.
+// launcher_build.cpp, launcher_source_tree.cpp, launcher_play.cpp, launcher_pictures.cpp,
+// launcher_verify.cpp.
 #pragma once
 
 #include <QObject>
@@ -129,6 +130,13 @@ class Launcher : public QObject {
   // The lock probe: notices games started outside the launcher, and their end.
   void poll_running();
 
+  // Ends a build of either kind: reports it, keeps a failed package build's output in
+  // logs/install-<id>.log and rescans. The error "cancelled" is the user's stop.
+  void finish_build(bool ok, const QString& error);
+  // One line of a CMake build's output: into launcher-build.log, the first "error:"
+  // line, ninja's progress, the progress text and the build log.
+  void add_build_line(const QString& line);
+
  signals:
   void currentChanged();
   void checkingChanged();
@@ -151,8 +159,22 @@ class Launcher : public QObject {
   // Pictures and disc image checks, started after every applied scan.
   void start_art();
   void verify_next();
-  // The CMake process of a source-tree build, stopped with everything it started.
-  void stop_cmake();
+  // Package builds: the builder library on the build thread.
+  static void package_build_thread(Launcher* launcher, installer::Package package, installer::GameInfo game,
+                                   std::string image);
+  // A builder status line: the progress text unless a stop was asked, and the build log.
+  void add_status_line(const QString& line);
+  void set_progress(double fraction);
+  // Source-tree builds: main.dol on the build thread, then CMake, one command at a time.
+  void build_source_tree(const HomeGame& game, const QString& image);
+  static void main_dol_thread(Launcher* launcher, Home home, HomeGame game, std::string image);
+  void run_next_cmake();
+  void read_cmake_output();
+  void cmake_finished(int exitCode, int exitStatus);
+  void cmake_not_started(const QString& program);
+  // Stops a running process with every process it started; returns once they are
+  // killed, before the process is reaped.
+  static void kill_process_tree(QProcess* process);
 
   Home home_;
   QString home_error_;
@@ -184,10 +206,10 @@ class Launcher : public QObject {
   std::set<std::string> failed_pictures_;
   double progress_ = -1;
   QStringList build_log_;
-  std::vector<QStringList> pending_cmake_;
+  std::vector<std::vector<std::string>> pending_cmake_;
   QProcess* cmake_ = nullptr;
   QFile* build_log_file_ = nullptr;
-  QString cmake_carry_;
+  std::string cmake_carry_;  // bytes after the last complete line
   QString first_error_line_;
 };
 
