@@ -8,7 +8,9 @@
 #include "launcher/controls/controls.h"
 #include "launcher/core/game_list.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "launcher/userdata/user_data.h"
 
 namespace {
@@ -23,8 +25,8 @@ void qml_register_types_Varnok_Launcher() {
   qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
   qRegisterMetaType<QAbstractItemModel::CheckIndexOption>();
 
-  // Each singleton's factory hands QML the object main made (News and Updater register
-  // here in name order too); UserData's creates one of the engine's own.
+  // In name order. Each singleton's factory hands QML the object main made; UserData's
+  // creates one of the engine's own.
   qmlRegisterSingletonType<launcher::Controls>(kUri, 1, 0, "Controls", &launcher::Controls::create);
   qRegisterMetaType<launcher::Controls*>();
 
@@ -40,6 +42,13 @@ void qml_register_types_Varnok_Launcher() {
   qRegisterMetaType<launcher::Launcher::State>();
   qRegisterMetaType<launcher::Launcher::DumpState>();
   qRegisterMetaType<launcher::Launcher::LaunchAction>();
+
+  qmlRegisterSingletonType<launcher::News>(kUri, 1, 0, "News", &launcher::News::create);
+  qRegisterMetaType<launcher::News*>();
+
+  qmlRegisterSingletonType<launcher::Updater>(kUri, 1, 0, "Updater", &launcher::Updater::create);
+  qRegisterMetaType<launcher::Updater*>();
+  qRegisterMetaType<launcher::Updater::State>();
 
   qmlRegisterSingletonType<launcher::UserData>(kUri, 1, 0, "UserData", [](QQmlEngine*, QJSEngine*) -> QObject* {
     return new launcher::UserData;

@@ -56,7 +56,8 @@ int run(int argc, char** argv, const QUrl& document) {
   schedule_test_exit(app, options, session);
   const int result = QGuiApplication::exec();
   if (options.screenshot.isEmpty() && !options.smoke_test) session.remember_window_size();
-  // Updater::startNewLauncher goes here, before any object is destroyed.
+  // Before any object is destroyed: an installed update starts its launcher.
+  session.updater()->startNewLauncher();
   return result;
 }
 

@@ -45,8 +45,11 @@ Session::Session(const StartOptions& options, const QString& app_dir, const QStr
   for (int row = 0; row < rows.size(); ++row)
     if (rows[row].gameId == options_.game) launcher_->setCurrentIndex(row);
 
-  // UserData, Updater and News reach the Launcher through its instance pointer.
+  // UserData, Updater and News reach the Launcher through its instance pointer. The
+  // news' first fetch is under way before the window shows.
   user_data_ = std::make_unique<UserData>();
+  updater_ = std::make_unique<Updater>();
+  news_ = std::make_unique<News>();
 
   if (options_.play) play_after_first_scan();
   connect_objects();

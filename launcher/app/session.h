@@ -13,7 +13,9 @@
 #include "launcher/app/options.h"
 #include "launcher/controls/controls.h"
 #include "launcher/core/launcher.h"
+#include "launcher/news/news.h"
 #include "launcher/settings/game_settings.h"
+#include "launcher/update/updater.h"
 #include "launcher/userdata/user_data.h"
 
 namespace launcher {
@@ -42,6 +44,8 @@ class Session {
   GameSettings* game_settings() const { return game_settings_.get(); }
   Controls* controls() const { return controls_.get(); }
   UserData* user_data() const { return user_data_.get(); }
+  Updater* updater() const { return updater_.get(); }
+  News* news() const { return news_.get(); }
   QQmlApplicationEngine* engine() const { return engine_.get(); }
   QObject* root() const { return root_.get(); }
   QQuickWindow* window() const { return window_; }
@@ -60,6 +64,8 @@ class Session {
   std::unique_ptr<GameSettings> game_settings_;
   std::unique_ptr<Controls> controls_;
   std::unique_ptr<UserData> user_data_;
+  std::unique_ptr<Updater> updater_;
+  std::unique_ptr<News> news_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   std::unique_ptr<QObject> root_;
   QStringList qml_warnings_;

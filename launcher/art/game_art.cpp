@@ -3,23 +3,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QSaveFile>
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 #include "disc/image.h"
 #include "installer/package.h"
 #include "launcher/art/picture.h"
+#include "launcher/art/png_writer.h"
 #include "launcher/art/tpl_file.h"
 
 namespace launcher {
 namespace {
-
-// A picture's pixel words are handed to QImage as RGBA bytes without conversion.
-static_assert(std::endian::native == std::endian::little);
 
 // Raised whenever the pictures or their names change, so that older folders are made again.
 constexpr int kArtVersion = 6;
@@ -74,13 +70,6 @@ Picture cut_tile(const disc::Image& image, const GameRecipe& r) {
   Picture tile;
   if (!first_picture(image, r.tile_file, &tile)) return {};
   return crop(tile, r.tile_box.x, r.tile_box.y, r.tile_box.w, r.tile_box.h);
-}
-
-bool save_png(const Picture& picture, const QString& path) {
-  const QImage image(reinterpret_cast<const uchar*>(picture.pixels.data()), static_cast<int>(picture.width),
-                     static_cast<int>(picture.height), static_cast<qsizetype>(picture.width) * 4,
-                     QImage::Format_RGBA8888);
-  return image.save(path, "PNG");
 }
 
 void fail(QString* error, const QString& text) {
@@ -146,9 +135,9 @@ bool extract_art(const QString& image_path, const QString& game_id, const QStrin
     logo = cut_logo(image, *recipe);
     tile = cut_tile(image, *recipe);
   }
-  // A logo or tile that cannot be saved still counts as found.
-  if (logo.width != 0 && logo.height != 0) save_png(logo, art_folder + QLatin1String("/logo.png"));
-  if (tile.width != 0 && tile.height != 0) save_png(tile, art_folder + QLatin1String("/tile.png"));
+  // An empty logo or tile gives no file; one that cannot be saved still counts as found.
+  write_png(logo, art_folder + QLatin1String("/logo.png"), nullptr);
+  write_png(tile, art_folder + QLatin1String("/tile.png"), nullptr);
 
   int heroes = 0;
   for (char digit = '1'; digit <= '8'; ++digit) {
@@ -156,7 +145,8 @@ bool extract_art(const QString& image_path, const QString& game_id, const QStrin
       const std::string course{digit, letter};
       Picture hero;
       if (!read_joined_picture(image, "course_" + course + ".tpl", &hero)) continue;
-      if (save_png(hero, art_folder + QStringLiteral("/hero_%1.png").arg(QLatin1String(course.c_str())))) ++heroes;
+      if (write_png(hero, art_folder + QStringLiteral("/hero_%1.png").arg(QLatin1String(course.c_str())), nullptr))
+        ++heroes;
     }
   }
 

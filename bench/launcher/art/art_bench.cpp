@@ -2,7 +2,8 @@
 // DXT1 decompression of the same blocks, and the art extraction of a game whose disc
 // holds the full set of pictures: logo, mask, tile and 64 hero textures, block-
 // compressed, whose tiles join into 640 × 480 pictures. Reading and decoding are
-// measured apart from PNG writing, and the whole extraction as the launcher runs it.
+// measured apart from PNG writing (Qt's writer beside ours, with the bytes each writes),
+// and the whole extraction as the launcher runs it.
 // One thread throughout.
 #include <benchmark/benchmark.h>
 #include <squish.h>
@@ -19,6 +20,7 @@
 #include "image_writer.h"
 #include "launcher/art/game_art.h"
 #include "launcher/art/gx_texture.h"
+#include "launcher/art/png_writer.h"
 #include "launcher/art/tpl_file.h"
 #include "texture_writer.h"
 
@@ -197,24 +199,36 @@ void BM_ReadAndDecodeAllPictures(benchmark::State& state) {
   report_pixels(state, pixels);
 }
 
-// As the extraction writes them (Qt's default quality, -1), and at quality 80 (zlib
-// level 1) for comparison.
-void BM_WritePngs(benchmark::State& state) {
-  const int quality = static_cast<int>(state.range(0));
+// The 67 pictures as PNG files, each writer on its own: Qt's at its default quality and
+// at quality 80 (zlib level 1), beside the writer the extraction uses. The files are new
+// each time, as in an extraction; the bytes they take are reported beside the time.
+enum class PngWriter { kQtDefault, kQtQuality80, kOurs };
+
+bool write_with(PngWriter writer, const Picture& p, const QString& path) {
+  if (writer == PngWriter::kOurs) return launcher::write_png(p, path, nullptr);
+  const QImage q(reinterpret_cast<const uchar*>(p.pixels.data()), int(p.width), int(p.height), qsizetype(p.width) * 4,
+                 QImage::Format_RGBA8888);
+  return q.save(path, "PNG", writer == PngWriter::kQtDefault ? -1 : 80);
+}
+
+void BM_WritePngs(benchmark::State& state, PngWriter writer) {
   disc::Image image;
   if (!image.open(full_disc().image_path(), nullptr)) return state.SkipWithError("cannot open the disc");
   const std::vector<Picture> pictures = read_pictures(image);
   const fs::path folder = full_disc().art_folder().parent_path() / "png";
-  fs::create_directories(folder);
   for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    state.ResumeTiming();
     int i = 0;
-    for (const Picture& p : pictures) {
-      const QImage q(reinterpret_cast<const uchar*>(p.pixels.data()), int(p.width), int(p.height), qsizetype(p.width) * 4,
-                     QImage::Format_RGBA8888);
-      if (!q.save(QString::fromStdString((folder / (std::to_string(i++) + ".png")).string()), "PNG", quality))
+    for (const Picture& p : pictures)
+      if (!write_with(writer, p, QString::fromStdString((folder / (std::to_string(i++) + ".png")).string())))
         return state.SkipWithError("cannot save");
-    }
   }
+  std::uintmax_t bytes = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) bytes += entry.file_size();
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
   report_pixels(state, pixels_of(pictures));
 }
 
@@ -238,6 +252,8 @@ BENCHMARK(BM_Decode)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LibsquishDxt1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadAndDecodeAllPictures)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WritePngs)->ArgName("quality")->Arg(-1)->Arg(80)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WritePngs, qt_default, PngWriter::kQtDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WritePngs, qt_quality_80, PngWriter::kQtQuality80)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WritePngs, ours, PngWriter::kOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExtractArt)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -5,16 +5,14 @@
 #include <QFile>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
-#include <sstream>
 
 #include "launcher/art/game_art.h"
 #include "launcher/art/gx_texture.h"
+#include "outside_png.h"
 #include "support/disc_writer.h"
-#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "texture_writer.h"
 
@@ -28,30 +26,10 @@ namespace fs = std::filesystem;
 
 QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// The picture in a PNG file as ImageMagick reads it.
-Picture read_png_outside(const fs::path& path) {
-  const auto size = testing_support::spawn({"/usr/bin/identify", "-format", "%w %h", path.string()});
-  EXPECT_EQ(size.exit_code, 0) << size.err;
-  Picture p;
-  std::istringstream(size.out) >> p.width >> p.height;
-  const auto raw = testing_support::spawn({"/usr/bin/convert", path.string(), "-depth", "8", "rgba:-"});
-  EXPECT_EQ(raw.exit_code, 0) << raw.err;
-  EXPECT_EQ(raw.out.size(), std::size_t{p.width} * p.height * 4);
-  p.pixels.resize(raw.out.size() / 4);
-  std::memcpy(p.pixels.data(), raw.out.data(), p.pixels.size() * 4);
-  return p;
-}
-
 void expect_png(const fs::path& path, const Picture& expected) {
   SCOPED_TRACE(path.filename().string());
   ASSERT_TRUE(fs::exists(path));
-  const Picture seen = read_png_outside(path);
-  ASSERT_EQ(seen.width, expected.width);
-  ASSERT_EQ(seen.height, expected.height);
-  const auto mismatch = std::mismatch(seen.pixels.begin(), seen.pixels.end(), expected.pixels.begin());
-  EXPECT_TRUE(mismatch.first == seen.pixels.end())
-      << "first difference at pixel " << (mismatch.first - seen.pixels.begin()) << ": " << std::hex << *mismatch.first
-      << " instead of " << *mismatch.second;
+  expect_same_picture(read_png_outside(path), expected);
 }
 
 std::set<std::string> names_in(const fs::path& folder) {
