@@ -4,8 +4,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "os/atomic_write.h"
+#include "os/file_lock.h"
 #include "os/utf8.h"
 
 namespace app {
@@ -15,6 +17,11 @@ constexpr const char* kHeader =
     "# The disc image each game was installed from (written by the installer).";
 
 std::filesystem::path images_file(const std::filesystem::path& dir) { return dir / "images.toml"; }
+
+// Builds (in varnok-cli or on a launcher thread) and added images in the launcher all
+// read, change and write the one file: each holds this lock for the whole of it, so no
+// writer replaces the file with a table read before another's change.
+std::filesystem::path images_lock_file(const std::filesystem::path& dir) { return dir / "images.toml.lock"; }
 
 // A missing or broken file reads as an empty table; the next write replaces it.
 toml::table read_images(const std::filesystem::path& dir) {
@@ -39,6 +46,12 @@ std::string remembered_image(const std::filesystem::path& user_dir, const std::s
 
 bool remember_image(const std::filesystem::path& user_dir, const std::string& game_id,
                     const std::string& image, std::string* error) {
+  // Without the lock (a folder that cannot be made or locked) the write is still tried,
+  // and a folder that cannot be made fails it with its sentence.
+  std::error_code ignored;
+  std::filesystem::create_directories(user_dir, ignored);
+  os::FileLock lock;
+  lock.lock(images_lock_file(user_dir));
   toml::table table = read_images(user_dir);
   table.insert_or_assign(game_id, image);
   std::ostringstream text;

@@ -55,6 +55,26 @@ void walk(const Package& package, const std::filesystem::path& folder, const Rep
   }
 }
 
+// Why an image is no game of the package, in one line. `opened` is the image as the
+// caller opened it (or failed to); without one it is opened here when its header matters.
+std::string refusal(const Package& package, const std::string& image, const disc::Image* opened) {
+  if (!is_regular_file(image)) return "no such file; skipped";
+  if (one_of(lower_extension(os::utf8_path(image)), kCompressed))
+    return "a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)";
+  disc::Image own;
+  if (!opened) {
+    own.open(image, nullptr);
+    opened = &own;
+  }
+  if (opened->is_open()) {
+    std::string ids;
+    for (const GameInfo& game : package.games) ids += (ids.empty() ? "" : " or ") + game.id;
+    return "its game is " + printable(opened->game_id()) + ", not a supported release (Varnok needs " + ids +
+           ", the USA releases); skipped";
+  }
+  return "not a GameCube or Triforce disc image; skipped";
+}
+
 }  // namespace
 
 std::string printable(const std::string& bytes) {
@@ -72,29 +92,29 @@ std::string printable(const std::string& bytes) {
 }
 
 const GameInfo* identify_image(const Package& package, const std::string& image) {
-  disc::Image disc;
-  if (!disc.open(image, nullptr)) return nullptr;
-  for (const GameInfo& game : package.games)
-    if (game.id == disc.game_id()) return &game;
-  const std::string digest = disc::dol_sha1(disc);
-  if (digest.empty()) return nullptr;
-  for (const GameInfo& game : package.games)
-    if (game.dol_sha1 == digest) return &game;
-  return nullptr;
+  return identify_image(package, image, nullptr);
 }
 
 std::string why_not_supported(const Package& package, const std::string& image) {
-  if (!is_regular_file(image)) return "no such file; skipped";
-  if (one_of(lower_extension(os::utf8_path(image)), kCompressed))
-    return "a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)";
+  return refusal(package, image, nullptr);
+}
+
+const GameInfo* identify_image(const Package& package, const std::string& image, std::string* why_not) {
   disc::Image disc;
   if (disc.open(image, nullptr)) {
-    std::string ids;
-    for (const GameInfo& game : package.games) ids += (ids.empty() ? "" : " or ") + game.id;
-    return "its game is " + printable(disc.game_id()) + ", not a supported release (Varnok needs " + ids +
-           ", the USA releases); skipped";
+    for (const GameInfo& game : package.games)
+      if (game.id == disc.game_id()) return &game;
+    const std::string digest = disc::dol_sha1(disc);
+    for (const GameInfo& game : package.games)
+      if (!digest.empty() && game.dol_sha1 == digest) return &game;
   }
-  return "not a GameCube or Triforce disc image; skipped";
+  if (why_not) *why_not = refusal(package, image, &disc);
+  return nullptr;
+}
+
+bool has_image_extension(const std::filesystem::path& path) {
+  const std::string ext = lower_extension(path);
+  return one_of(ext, kUsable) || one_of(ext, kCompressed);
 }
 
 std::vector<ImagePair> find_images(const Package& package, const std::vector<std::string>& arguments,

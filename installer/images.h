@@ -2,6 +2,7 @@
 // the pairing of each game with one image.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,14 @@ const GameInfo* identify_image(const Package& package, const std::string& image)
 
 // Why identify_image refused the image, in one line.
 std::string why_not_supported(const Package& package, const std::string& image);
+
+// identify_image and, when it finds no game, the reason of why_not_supported, from one
+// opening of the image: a scan of many images reads each of them once.
+const GameInfo* identify_image(const Package& package, const std::string& image, std::string* why_not);
+
+// Whether the file name ends in one of the disc image extensions the finder looks at
+// (usable or compressed, any letter case).
+bool has_image_extension(const std::filesystem::path& path);
 
 // A game and the image it is built from.
 using ImagePair = std::pair<const GameInfo*, std::string>;

@@ -21,6 +21,12 @@ class FileLock {
   // Failed: the file cannot be opened or locked; `reason` says why.
   Result try_lock(const std::filesystem::path& file, std::string* reason = nullptr);
 
+  // Opens (creating) the file and waits until the write lock on its first byte is
+  // taken: Taken, or Failed with `reason` when the file cannot be opened or locked.
+  // Each open of the file is its own owner, so threads of one process wait for each
+  // other as processes do.
+  Result lock(const std::filesystem::path& file, std::string* reason = nullptr);
+
   // Lets go of the lock and the file.
   void release();
 
@@ -28,6 +34,8 @@ class FileLock {
   void keep_for_life();
 
  private:
+  bool open(const std::filesystem::path& file, std::string* reason);
+
   int fd_ = -1;
 };
 

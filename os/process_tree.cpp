@@ -14,10 +14,13 @@
 namespace os {
 namespace {
 
-// How long the freeze may take before the kill goes ahead anyway (a process in an
-// uninterruptible wait stops only when that wait ends).
-constexpr int kFreezeRounds = 500;
+// How long the freeze may take before the kill goes ahead anyway: a stop takes effect
+// only once the process runs again, which on a busy machine may take a while, and a
+// process in an uninterruptible wait stops only when that wait ends.
+constexpr int kFreezeRounds = 2000;
 constexpr useconds_t kFreezePause = 1000;
+// Sweeps after the kill for what a process not yet frozen started at the last moment.
+constexpr int kSweeps = 20;
 
 struct ProcessEntry {
   int pid = 0;
@@ -53,6 +56,32 @@ std::vector<ProcessEntry> list_processes() {
 
 bool stopped_or_gone(char state) { return state == 'T' || state == 't' || state == 'Z' || state == 'X'; }
 
+// The members of a tree: the processes below one already in it, and those in one of
+// its process groups. Each new one is sent `signal`; the groups of all of them, as
+// they are now, are added. True when a new member was found.
+bool take_members(const std::vector<ProcessEntry>& all, int signal, std::set<int>* members, std::set<int>* groups) {
+  const int self = ::getpid();
+  const int own_group = ::getpgrp();
+  bool grown = false;
+  for (bool again = true; again;) {
+    again = false;
+    for (const ProcessEntry& entry : all) {
+      if (entry.pid == self) continue;
+      if (members->count(entry.pid)) {
+        // A member may have moved to a group of its own since it was found.
+        if (entry.group != own_group) groups->insert(entry.group);
+        continue;
+      }
+      if (!members->count(entry.parent) && !groups->count(entry.group)) continue;
+      members->insert(entry.pid);
+      if (entry.group != own_group) groups->insert(entry.group);
+      ::kill(entry.pid, signal);
+      grown = again = true;
+    }
+  }
+  return grown;
+}
+
 }  // namespace
 
 void enter_own_process_group() { ::setpgid(0, 0); }
@@ -62,38 +91,25 @@ void kill_process_tree(int pid) {
   // The child makes its own group before it runs its program; this covers a stop that
   // comes before it got so far (and fails harmlessly after).
   ::setpgid(pid, pid);
-  const int self = ::getpid();
-  const int own_group = ::getpgrp();
-
   std::set<int> members{pid};
   std::set<int> groups;
-  if (pid != own_group) groups.insert(pid);
+  if (pid != ::getpgrp()) groups.insert(pid);
   ::kill(pid, SIGSTOP);
   for (int round = 0; round < kFreezeRounds; ++round) {
     const std::vector<ProcessEntry> all = list_processes();
-    bool grown = false;
-    for (bool again = true; again;) {
-      again = false;
-      for (const ProcessEntry& entry : all) {
-        if (entry.pid == self || members.count(entry.pid)) continue;
-        if (!members.count(entry.parent) && !groups.count(entry.group)) continue;
-        members.insert(entry.pid);
-        if (entry.group != own_group) groups.insert(entry.group);
-        ::kill(entry.pid, SIGSTOP);
-        grown = again = true;
-      }
-    }
-    if (grown) continue;
-    // Nothing new: done once every member has really stopped (a stop is delivered
-    // a little later than it is sent, and a process may still start one until then).
+    if (take_members(all, SIGSTOP, &members, &groups)) continue;
+    // Nothing new: done once every member has really stopped (until then it may
+    // still start a process).
     bool frozen = true;
     for (const ProcessEntry& entry : all)
       if (members.count(entry.pid) && !stopped_or_gone(entry.state)) frozen = false;
     if (frozen) break;
     ::usleep(kFreezePause);
   }
-  for (int group : groups) ::kill(-group, SIGKILL);
   for (int member : members) ::kill(member, SIGKILL);
+  for (int group : groups) ::kill(-group, SIGKILL);
+  for (int sweep = 0; sweep < kSweeps && take_members(list_processes(), SIGKILL, &members, &groups); ++sweep)
+    for (int group : groups) ::kill(-group, SIGKILL);
 }
 
 }  // namespace os

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kLockProbeIntervalMs = 1000;
 
+// The scan and the check are plain code below the controller; they speak its enums.
+static_assert(int(Launcher::NoImage) == kNoImage && int(Launcher::NotBuilt) == kNotBuilt &&
+              int(Launcher::OutOfDate) == kOutOfDate && int(Launcher::Ready) == kReady);
+static_assert(int(Launcher::NotChecked) == kNotChecked && int(Launcher::DumpGood) == kDumpGood &&
+              int(Launcher::DumpKnownBad) == kDumpKnownBad && int(Launcher::DumpUnknown) == kDumpUnknown);
+
 QString native_text(const std::filesystem::path& path) {
   return QDir::toNativeSeparators(QString::fromStdString(os::utf8(path)));
 }

@@ -23,9 +23,11 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/core/dump_check.h"
 #include "launcher/core/game_list.h"
 #include "launcher/core/home.h"
 #include "launcher/core/prefs.h"
+#include "launcher/core/scan.h"
 
 class QFile;
 class QJSEngine;
@@ -116,6 +118,10 @@ class Launcher : public QObject {
   // the launcher (a restored backup); otherwise the next save would undo the change.
   void reload_prefs();
 
+  // The known good dumps that disc images are checked against (the built-in table by
+  // default); taken by the next check that starts.
+  void set_known_dumps(KnownDumps dumps) { known_dumps_ = std::move(dumps); }
+
   Q_INVOKABLE void refresh();
   Q_INVOKABLE void play(int index, bool testMenu = false, bool gameLog = false);
   Q_INVOKABLE void addImage(const QUrl& file);
@@ -152,13 +158,31 @@ class Launcher : public QObject {
   void raiseRequested();
   void quitRequested();
 
+ protected:
+  // Applies a scan's result; only the latest scan's changes the rows.
+  void apply_scan(int generation, std::vector<ScanResult> results, QStringList skipped);
+
  private:
-  // Image scan.
   static void scan_thread(Launcher* launcher, int generation, Home home);
-  void apply_scan(int generation, QStringList skipped);
-  // Pictures and disc image checks, started after every applied scan.
+  // Added images.
+  void set_image_error(int row, const QString& text);
+  // Pictures, started after every applied scan.
   void start_art();
+  struct PictureJob {
+    QString id;
+    QString image;
+    QString folder;  // <user folder>/art/<id>
+  };
+  static void picture_thread(Launcher* launcher, std::vector<PictureJob> jobs);
+  void finish_pictures(const std::vector<std::string>& failed);
+  QString art_folder(const QString& id) const;
+  // Disc image checks, started after every applied scan and every finished check.
   void verify_next();
+  static void check_thread(Launcher* launcher, QString id, std::string image, KnownDumps dumps);
+  void on_image_checked(const QString& id, const std::string& image, bool ok, const DumpReport& report,
+                        const std::string& error, std::uint64_t size, std::uint64_t modified);
+  // The cached verdict of the game while it is still valid for this image, else null.
+  const ImageCheck* find_image_check(const QString& id, const QString& image) const;
   // Package builds: the builder library on the build thread.
   static void package_build_thread(Launcher* launcher, installer::Package package, installer::GameInfo game,
                                    std::string image);
@@ -211,6 +235,7 @@ class Launcher : public QObject {
   QFile* build_log_file_ = nullptr;
   std::string cmake_carry_;  // bytes after the last complete line
   QString first_error_line_;
+  KnownDumps known_dumps_ = known_dumps();
 };
 
 }  // namespace launcher

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include "app/images.h"
 #include "support/temp_dir.h"
@@ -57,4 +63,40 @@ TEST(RememberedImages, AFileThatCannotBeWrittenIsReported) {
   std::string error;
   EXPECT_FALSE(app::remember_image(dir / "user", "GZXE01", "/a.iso", &error));
   EXPECT_EQ(error, "cannot write " + (dir / "user" / "images.toml").string());
+}
+
+TEST(RememberedImages, WritersInThreadsAndProcessesLoseNoEntry) {
+  TempDir dir;
+  constexpr int kEach = 40;
+  // Each writer remembers its own games; every one of them must be in the file at the end.
+  auto write_all = [&](const std::string& writer) {
+    bool ok = true;
+    for (int i = 0; i < kEach; ++i)
+      ok = app::remember_image(dir.path(), writer + std::to_string(i), "/isos/" + writer + ".iso", nullptr) && ok;
+    return ok;
+  };
+  const std::vector<std::string> processes = {"p0_", "p1_"}, threads = {"t0_", "t1_", "t2_"};
+  std::vector<pid_t> children;
+  for (const std::string& writer : processes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(write_all(writer) ? 0 : 1);
+    children.push_back(pid);
+  }
+  std::vector<std::thread> workers;
+  std::atomic<int> failed{0};
+  for (const std::string& writer : threads)
+    workers.emplace_back([&, writer] { failed += write_all(writer) ? 0 : 1; });
+  for (std::thread& worker : workers) worker.join();
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(failed, 0);
+  int missing = 0;
+  for (const std::vector<std::string>* writers : {&processes, &threads})
+    for (const std::string& writer : *writers)
+      for (int i = 0; i < kEach; ++i)
+        missing += app::remembered_image(dir.path(), writer + std::to_string(i)) != "/isos/" + writer + ".iso";
+  EXPECT_EQ(missing, 0);
 }

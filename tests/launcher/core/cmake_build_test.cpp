@@ -69,7 +69,7 @@ struct TreeOptions {
   bool slow_build = false;        // the game's target runs it, under ninja
 };
 
-// A source tree with one game, "Tree Demo", whose main.dol is in a disc image beside it.
+// A source tree with one game, "Tree Demo", whose disc image lies in the tree's ISO folder.
 // The launcher configures from the preset named like the build folder, which is
 // "clang-cl" until a program of the game was built in another one.
 struct Tree {
@@ -92,7 +92,7 @@ Tree lay_out_tree(const fs::path& root, const TreeOptions& options = {}) {
   Tree tree;
   tree.root = root;
   tree.dol = testing_support::make_dol({testing_support::pattern(512, 7)});
-  tree.image = root / "disc" / "demo.iso";
+  tree.image = root / "ISO" / "demo.iso";
   testing_support::write_disc(tree.image, "VTRE01", tree.dol, {});
   write_file(root / "games" / "demo" / "game.toml",
              "id = 'VTRE01'\ntitle = 'Tree Demo'\nexecutable = 'demo'\ndol_sha1 = '" +
@@ -132,13 +132,15 @@ message(NOTICE "tree error: a later one")
   return tree;
 }
 
-// Gives the row the disc image the image scan would have found.
-void give_image(Launcher& controller, int index, const QString& image) {
+// The row with another disc image than the scan found, until the next scan.
+void use_image(Launcher& controller, int index, const QString& image) {
   QTRY_VERIFY(!controller.checking());
   launcher::GameRow row = controller.games()->rows().at(index);
   row.image = image;
   controller.games()->setRow(index, row);
 }
+
+launcher::GameRow row(Launcher& controller) { return controller.games()->rows().at(0); }
 
 QString first_line_with(const QStringList& lines, const QString& text) {
   for (const QString& line : lines)
@@ -171,12 +173,14 @@ class CMakeBuildTest : public QObject {
     SearchPath path(QByteArray::fromStdString(tools.string()) + ":" + qgetenv("PATH"));
 
     Launcher controller(tree.load(), "", "");
-    give_image(controller, 0, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text_of(tree.image));
+    QCOMPARE(row(controller).gameState, int(Launcher::NotBuilt));
     BuildWatch watch(&controller);
     controller.build(0);
     QVERIFY(watch.wait_for_end());
     QCOMPARE(watch.text(), QString("Tree Demo is ready to play."));
     QVERIFY(!watch.error());
+    QTRY_COMPARE(row(controller).gameState, int(Launcher::Ready));
 
     QCOMPARE(read_file(tree.root / "orig" / "VTRE01" / "sys" / "main.dol"),
              std::string(tree.dol.begin(), tree.dol.end()));
@@ -204,8 +208,8 @@ class CMakeBuildTest : public QObject {
 
     // With a CMakeCache.txt the tree is configured again in place, not from its preset.
     controller.build(0);
-    QVERIFY(watch.messages.wait(300000));
-    QCOMPARE(watch.messages.value(1).value(0).toString(), QString("Tree Demo is ready to play."));
+    QVERIFY(watch.wait_for_end(2));
+    QCOMPARE(watch.text(1), QString("Tree Demo is ready to play."));
     QVERIFY(first_line_with(controller.buildLog(), "Preset CMake variables:").isEmpty());
     QVERIFY(controller.buildLog().contains("ninja: no work to do."));
   }
@@ -213,7 +217,7 @@ class CMakeBuildTest : public QObject {
   void aFailedBuildNamesItsFirstErrorAndTheLog() {
     const Tree tree = lay_out_tree(root(), {.broken = true});
     Launcher controller(tree.load(), "", "");
-    give_image(controller, 0, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text_of(tree.image));
     BuildWatch watch(&controller);
     controller.build(0);
     QVERIFY(watch.wait_for_end());
@@ -231,7 +235,7 @@ class CMakeBuildTest : public QObject {
     fs::create_directories(root() / "empty");
     SearchPath path(QByteArray::fromStdString((root() / "empty").string()));
     Launcher controller(tree.load(), "", "");
-    give_image(controller, 0, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text_of(tree.image));
     BuildWatch watch(&controller);
     controller.build(0);
     QVERIFY(watch.wait_for_end());
@@ -254,7 +258,7 @@ class CMakeBuildTest : public QObject {
     QFETCH(bool, quit);
     const Tree tree = lay_out_tree(root(), {.slow_configure = !inBuild, .slow_build = inBuild});
     auto controller = std::make_unique<Launcher>(tree.load(), "", "");
-    give_image(*controller, 0, text_of(tree.image));
+    QTRY_COMPARE(row(*controller).image, text_of(tree.image));
     BuildWatch watch(controller.get());
     controller->build(0);
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(tree.root / "started"), 120000);
@@ -266,7 +270,7 @@ class CMakeBuildTest : public QObject {
       controller->cancelBuild();
       QVERIFY(controller->stopping());
       QCOMPARE(controller->progressText(), QString("Stopping"));
-      QVERIFY(watch.wait_for_end(60));
+      QVERIFY(watch.wait_for_end(1, 60));
       QCOMPARE(watch.text(), QString("Stopped building Tree Demo."));
       QVERIFY(!watch.error());
       QVERIFY(!controller->stopping());
@@ -283,7 +287,7 @@ class CMakeBuildTest : public QObject {
     std::string error;
     QVERIFY(launcher::load_home(root(), {}, &home, &error));
     Launcher controller(std::move(home), "", "");
-    give_image(controller, 1, text_of(root() / "no-such.iso"));
+    use_image(controller, 1, text_of(root() / "no-such.iso"));
     QSignalSpy building(&controller, &Launcher::buildingChanged);
     QSignalSpy progress(&controller, &Launcher::progressChanged);
     QSignalSpy messages(&controller, &Launcher::message);
@@ -298,7 +302,7 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(building.count() + progress.count() + messages.count(), 0);
 
     // Another game may be built while one runs.
-    give_image(controller, 0, text_of(root() / "no-such.iso"));
+    use_image(controller, 0, text_of(root() / "no-such.iso"));
     controller.build(0);
     QCOMPARE(building.count(), 1);
     QCOMPARE(controller.buildingId(), QString("VONE01"));

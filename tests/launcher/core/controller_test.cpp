@@ -1,6 +1,5 @@
 // The controller: its start, the current game and launch action kept in launcher.toml,
 // the refresh requests, and the lock probe that notices games started elsewhere.
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,7 +9,10 @@
 #include <fstream>
 #include <memory>
 
+#include "image_fixture.h"
 #include "launcher/core/launcher.h"
+
+using image_fixture::LockHolder;
 
 using launcher::Launcher;
 namespace fs = std::filesystem;
@@ -36,24 +38,6 @@ launcher::Home two_game_home(const fs::path& root) {
   if (!launcher::load_home(root, {}, &home, &error)) qFatal("%s", error.c_str());
   return home;
 }
-
-// A process of the test's own that holds a game's lock until it is released.
-class LockHolder {
- public:
-  LockHolder(const fs::path& user, const QString& id) {
-    process_.start(LOCK_HOLDER, {QString::fromStdString(user.string()), id});
-    if (!process_.waitForReadyRead(10000) || !process_.readLine().startsWith("locked")) qFatal("no lock taken");
-  }
-  ~LockHolder() { release(); }
-  void release() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.closeWriteChannel();
-    process_.waitForFinished(10000);
-  }
-
- private:
-  QProcess process_;
-};
 
 }  // namespace
 

@@ -1,6 +1,5 @@
 // Building the sample package's game from the launcher with the real builder and
 // compiler: a whole build, a failing one with its install log, and stops.
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,16 +43,19 @@ class PackageBuildTest : public QObject {
     std::string error;
     if (!launcher::load_home(root(), {}, &home, &error)) qFatal("%s", error.c_str());
     auto controller = std::make_unique<Launcher>(std::move(home), "", "");
-    give_image(*controller);
+    // The image scan finds the disc image in ISO.
+    QTest::qWaitFor([&] { return !row(*controller).image.isEmpty(); }, 60000);
     return controller;
   }
 
-  // Gives the row the disc image the image scan would have found.
-  void give_image(Launcher& controller) {
+  static launcher::GameRow row(Launcher& controller) { return controller.games()->rows().at(0); }
+
+  // The row with another disc image than the scan found, until the next scan.
+  static void use_image(Launcher& controller, const QString& image) {
     QTRY_VERIFY(!controller.checking());
-    launcher::GameRow row = controller.games()->rows().at(0);
-    row.image = text_of(image());
-    controller.games()->setRow(0, row);
+    launcher::GameRow changed = row(controller);
+    changed.image = image;
+    controller.games()->setRow(0, changed);
   }
 
  private slots:
@@ -64,8 +66,9 @@ class PackageBuildTest : public QObject {
 
   void theSampleGameIsBuiltAndReady() {
     auto controller = open_package();
+    QCOMPARE(row(*controller).image, text_of(image()));
+    QCOMPARE(row(*controller).gameState, int(Launcher::NotBuilt));
     BuildWatch watch(controller.get());
-    QSignalSpy checking(controller.get(), &Launcher::checkingChanged);
     controller->build(0);
     QCOMPARE(controller->buildingId(), QString("VSMP01"));
     QVERIFY(watch.wait_for_end());
@@ -92,9 +95,7 @@ class PackageBuildTest : public QObject {
     QCOMPARE(watch.progress.back(), -1.0);
     for (std::size_t i = 2; i + 1 < watch.progress.size(); ++i) QVERIFY(watch.progress[i] > watch.progress[i - 1]);
 
-    // The rescan that follows.
-    QVERIFY(!checking.isEmpty());
-    QTRY_VERIFY(!controller->checking());
+    QTRY_COMPARE(row(*controller).gameState, int(Launcher::Ready));  // the rescan that follows
     QVERIFY(!fs::exists(install_log()));
   }
 
@@ -114,24 +115,19 @@ class PackageBuildTest : public QObject {
     QCOMPARE(QString::fromStdString(read_file(install_log())), controller->buildLog().join('\n') + "\n\n" + error + "\n");
 
     // A later failure replaces the log; one whose log cannot be written loses only the note.
-    give_image(*controller);
-    launcher::GameRow row = controller->games()->rows().at(0);
-    row.image = text_of(root() / "sdk" / "package.toml");  // no disc image
-    controller->games()->setRow(0, row);
+    const QString no_disc = text_of(root() / "sdk" / "package.toml");
+    use_image(*controller, no_disc);
     controller->build(0);
-    QVERIFY(watch.messages.wait(60000));
-    const QString second = watch.messages.value(1).value(0).toString();
-    QVERIFY2(second.startsWith(prefix + row.image + ": ") && second.endsWith(note), qPrintable(second));
-    QVERIFY(QString::fromStdString(read_file(install_log())).startsWith("Reading " + row.image + "\n\n" + row.image));
+    QVERIFY(watch.wait_for_end(2));
+    QVERIFY2(watch.text(1).startsWith(prefix + no_disc + ": ") && watch.text(1).endsWith(note), qPrintable(watch.text(1)));
+    QVERIFY(QString::fromStdString(read_file(install_log())).startsWith("Reading " + no_disc + "\n\n" + no_disc));
 
     fs::remove_all(root() / "user" / "logs");
     std::ofstream(root() / "user" / "logs") << "a file where the folder belongs";
-    QTRY_VERIFY(!controller->checking());
-    controller->games()->setRow(0, row);
+    use_image(*controller, no_disc);
     controller->build(0);
-    QVERIFY(watch.messages.wait(60000));
-    const QString third = watch.messages.value(2).value(0).toString();
-    QVERIFY2(third.startsWith(prefix + row.image + ": ") && !third.contains("\n\n"), qPrintable(third));
+    QVERIFY(watch.wait_for_end(3));
+    QVERIFY2(watch.text(2).startsWith(prefix + no_disc + ": ") && !watch.text(2).contains("\n\n"), qPrintable(watch.text(2)));
   }
 
   void aStopDuringTheCompileEndsQuietly() {
