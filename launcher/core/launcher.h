@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "launcher/core/dump_check.h"
+#include "launcher/core/build_log_model.h"
 #include "launcher/core/game_list.h"
 #include "launcher/core/home.h"
 #include "launcher/core/prefs.h"
@@ -57,6 +58,9 @@ class Launcher : public QObject {
   Q_PROPERTY(bool stopping READ stopping NOTIFY progressChanged)
   Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
   Q_PROPERTY(QStringList buildLog READ buildLog NOTIFY progressChanged)
+  // The same lines as a model that grows a row at a time: what a window showing the log
+  // should use, since reading buildLog on every change costs as much as the whole log.
+  Q_PROPERTY(launcher::BuildLogModel* buildLogModel READ buildLogModel CONSTANT)
   Q_PROPERTY(QString runningId READ runningId NOTIFY runningChanged)
   Q_PROPERTY(QString verifyingId READ verifyingId NOTIFY verifyChanged)
   Q_PROPERTY(double verifyProgress READ verifyProgress NOTIFY verifyChanged)
@@ -98,7 +102,8 @@ class Launcher : public QObject {
   QString progressText() const { return progress_text_; }
   bool stopping() const { return stopping_ && !building_id_.isEmpty(); }
   double progress() const { return progress_; }
-  QStringList buildLog() const { return build_log_; }
+  QStringList buildLog() const { return build_log_.lines(); }
+  BuildLogModel* buildLogModel() { return &build_log_; }
   QString runningId() const { return running_id_; }
   QString verifyingId() const { return verifying_id_; }
   double verifyProgress() const { return verify_progress_; }
@@ -229,7 +234,7 @@ class Launcher : public QObject {
   std::set<std::string> failed_checks_;
   std::set<std::string> failed_pictures_;
   double progress_ = -1;
-  QStringList build_log_;
+  BuildLogModel build_log_;
   std::vector<std::vector<std::string>> pending_cmake_;
   QProcess* cmake_ = nullptr;
   QFile* build_log_file_ = nullptr;

@@ -110,7 +110,7 @@ void Launcher::finish_build(bool ok, const QString& error) {
     QDir().mkpath(logs);
     QFile log(logs + "/install-" + building_id_ + ".log");
     if (log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-      log.write((build_log_.join('\n') + "\n\n" + error + '\n').toUtf8());
+      log.write((build_log_.lines().join('\n') + "\n\n" + error + '\n').toUtf8());
       note = "\n\nThe install's output is in " + QDir::toNativeSeparators(log.fileName()) + ".";
     }
   }
