@@ -1,6 +1,9 @@
 #include "cli/cli.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +11,7 @@
 
 #include "app/folders.h"
 #include "app/images.h"
+#include "cli/console_text.h"
 #include "installer/build.h"
 #include "installer/compiler.h"
 #include "installer/images.h"
@@ -73,10 +77,34 @@ Parse parse_options(const std::vector<std::string>& args, Options* options, std:
   return Parse::Run;
 }
 
+// SIGINT and SIGTERM while a game builds: the build stops its compile jobs, waits for
+// them and lets go of its lock before varnok-cli ends. At any other time they end the
+// program as usual.
+std::atomic<bool> g_building{false};
+std::atomic<bool> g_stop{false};
+
+extern "C" void on_stop_signal(int signal) {
+  if (!g_building.load()) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+  g_stop.store(true);
+}
+
+void catch_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+}
+
 installer::Reporter console_reporter() {
   installer::Reporter reporter;
   reporter.message = [](const std::string& text) {
-    std::printf("\r%s\n", text.c_str());
+    std::printf("\r%s\n", console_text(text).c_str());
     std::fflush(stdout);
   };
   reporter.progress = [](double fraction) {
@@ -108,13 +136,13 @@ int run(const std::vector<std::string>& args) {
   installer::Package package;
   std::string error;
   if (!installer::load_package(app::executable_dir(), &package, &error)) {
-    std::fprintf(stderr, "%s\n", installer::not_a_package_message(error).c_str());
+    std::fprintf(stderr, "%s\n", console_text(installer::not_a_package_message(error)).c_str());
     return 1;
   }
-  std::printf("Varnok %s installer\n\n", package.version.c_str());
+  std::printf("Varnok %s installer\n\n", console_text(package.version).c_str());
   std::fflush(stdout);
   if (!installer::check_writable(package.root, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fprintf(stderr, "%s\n", console_text(error).c_str());
     return 1;
   }
 
@@ -123,7 +151,7 @@ int run(const std::vector<std::string>& args) {
   for (const installer::GameInfo& game : package.games) {
     const bool found = std::any_of(pairs.begin(), pairs.end(),
                                    [&](const installer::ImagePair& pair) { return pair.first == &game; });
-    if (!found) std::printf("%s: no disc image found; skipped.\n", game.title.c_str());
+    if (!found) std::printf("%s: no disc image found; skipped.\n", console_text(game.title).c_str());
   }
   if (pairs.empty()) {
     std::printf("\nPut your disc images in the ISO folder next to varnok-cli, or drop one on it (see "
@@ -134,19 +162,29 @@ int run(const std::vector<std::string>& args) {
   installer::BuildOptions build;
   build.jobs = options.jobs;
   build.keep_build = options.keep_build;
+  build.cancel = &g_stop;
+  build.cancel_stops_jobs = true;
+  catch_stop_signals();
   const std::filesystem::path user = package.root / "user";
   std::string compiler;
   int failures = 0;
   for (const auto& [game, image] : pairs) {
-    std::printf("\n%s (%s)\n", game->title.c_str(), game->id.c_str());
+    std::printf("\n%s (%s)\n", console_text(game->title).c_str(), game->id.c_str());
     std::fflush(stdout);
     if (options.force || !installer::is_installed(package, *game)) {
       if (compiler.empty() && !installer::find_compiler(package, options.cxx, reporter, &compiler, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", console_text(error).c_str());
         return 1;
       }
-      if (!installer::install_game(package, *game, image, compiler, build, reporter, &error)) {
-        std::fprintf(stderr, "\n%s\n", error.c_str());
+      g_building.store(true);
+      const bool built = installer::install_game(package, *game, image, compiler, build, reporter, &error);
+      g_building.store(false);
+      if (g_stop.load()) {  // the jobs have ended and the lock is free: stop here
+        std::fprintf(stderr, "\n%s\n", built ? "cancelled" : console_text(error).c_str());
+        return 1;
+      }
+      if (!built) {
+        std::fprintf(stderr, "\n%s\n", console_text(error).c_str());
         ++failures;
       }
       continue;
@@ -154,9 +192,9 @@ int run(const std::vector<std::string>& args) {
     std::printf("Already built by this version (--force rebuilds it).\n");
     if (app::remembered_image(user, game->id) != image) {
       if (app::remember_image(user, game->id, image, &error))
-        std::printf("%s will now use %s\n", game->title.c_str(), image.c_str());
+        std::printf("%s will now use %s\n", console_text(game->title).c_str(), console_text(image).c_str());
       else
-        std::fprintf(stderr, "%s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", console_text(error).c_str());
     }
     std::fflush(stdout);
   }

@@ -13,6 +13,10 @@ struct BuildOptions {
   int jobs = 0;                          // compile jobs at once; 0: one per hardware thread
   bool keep_build = false;               // keep build/<id> after a successful build
   std::atomic<bool>* cancel = nullptr;   // a stop request, read at the cancel points
+  // A stop request also ends the compile and link jobs that are running (each one's
+  // process group) instead of letting them finish; varnok-cli asks for this when it
+  // is told to stop by a signal.
+  bool cancel_stops_jobs = false;
 };
 
 // The installed program of a game: <root>/<executable><executable_suffix>.

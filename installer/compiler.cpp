@@ -8,6 +8,7 @@
 #include "installer/process.h"
 #include "installer/remove_inside.h"
 #include "installer/sha256.h"
+#include "installer/work_folder.h"
 #include "installer/writable.h"
 #include "os/atomic_write.h"
 #include "os/file_lock.h"
@@ -65,6 +66,7 @@ bool install_toolchain(const Package& package, const Reporter& reporter, std::st
   const fs::path tools = package.root / "toolchain";
   const fs::path final_dir = tools / package.toolchain_dir;
   const fs::path program = final_dir / package.toolchain_cxx;
+  if (!check_work_folder(package.root, "toolchain", error)) return false;
   std::error_code ec;
   if (fs::exists(program, ec)) {
     *compiler = os::utf8(program);
@@ -75,9 +77,18 @@ bool install_toolchain(const Package& package, const Reporter& reporter, std::st
 
   // varnok-cli and the launcher share this folder: one install at a time.
   os::FileLock lock;
-  if (lock.try_lock(tools / ".lock-toolchain") == os::FileLock::Result::Held)
-    return fail(error, "another Varnok build is installing the compiler right now; run it again when "
-                       "that one has finished");
+  std::string reason;
+  switch (lock.try_lock(tools / ".lock-toolchain", &reason)) {
+    case os::FileLock::Result::Taken:
+      break;
+    case os::FileLock::Result::Held:
+      return fail(error, "another Varnok build is installing the compiler right now; run it again when "
+                         "that one has finished");
+    case os::FileLock::Result::Failed:
+      return fail(error, "cannot lock " + os::utf8(tools / ".lock-toolchain") + " (" + reason +
+                             "), which keeps two installs of the compiler apart; remove whatever is in its place "
+                             "and run again");
+  }
   if (fs::exists(program, ec)) {  // the other one finished meanwhile
     *compiler = os::utf8(program);
     return true;
@@ -133,6 +144,7 @@ bool install_toolchain(const Package& package, const Reporter& reporter, std::st
 }
 
 bool choose_candidate(const Package& package, std::string* compiler, std::string* error) {
+  if (!check_work_folder(package.root, "build", error)) return false;
   const std::string probe = os::utf8(package.root / "build" / "compiler-probe.cpp");
   std::string too_old;
   for (const std::string& candidate : package.cxx) {

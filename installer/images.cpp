@@ -27,9 +27,30 @@ bool one_of(const std::string& ext, const char* const (&list)[N]) {
   return std::any_of(std::begin(list), std::end(list), [&](const char* e) { return ext == e; });
 }
 
-bool is_regular_file(const std::string& path) {
+// What the path is when it is no regular file, worded as a reason; "" for a regular file.
+// A folder counts as no such file.
+std::string not_a_file(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(os::utf8_path(path), ec);
+  switch (std::filesystem::status(os::utf8_path(path), ec).type()) {
+    case std::filesystem::file_type::regular: return "";
+    case std::filesystem::file_type::fifo: return "a named pipe, not a disc image file; skipped";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block: return "a device, not a disc image file; skipped";
+    case std::filesystem::file_type::socket: return "a socket, not a disc image file; skipped";
+    default: return "no such file; skipped";
+  }
+}
+
+bool is_regular_file(const std::string& path) { return not_a_file(path).empty(); }
+
+// An image is remembered for the next runs and for the game itself, so its path must be
+// one that images.toml can hold.
+bool rememberable(const std::string& image, std::string* reason) {
+  if (!app::can_remember_image(image, reason)) {
+    *reason += "; skipped";
+    return false;
+  }
+  return true;
 }
 
 bool has_pair(const std::vector<ImagePair>& pairs, const GameInfo* game) {
@@ -47,6 +68,11 @@ void walk(const Package& package, const std::filesystem::path& folder, const Rep
     const std::string ext = lower_extension(entry);
     if (!one_of(ext, kUsable) && !one_of(ext, kCompressed)) continue;
     const std::string full = os::utf8(entry);
+    std::string reason;
+    if (!rememberable(full, &reason)) {
+      reporter.message(os::utf8(entry.filename()) + ": " + reason);
+      continue;
+    }
     if (const GameInfo* game = identify_image(package, full)) {
       if (!has_pair(*pairs, game)) pairs->emplace_back(game, full);
     } else {
@@ -58,7 +84,7 @@ void walk(const Package& package, const std::filesystem::path& folder, const Rep
 // Why an image is no game of the package, in one line. `opened` is the image as the
 // caller opened it (or failed to); without one it is opened here when its header matters.
 std::string refusal(const Package& package, const std::string& image, const disc::Image* opened) {
-  if (!is_regular_file(image)) return "no such file; skipped";
+  if (std::string reason = not_a_file(image); !reason.empty()) return reason;
   if (one_of(lower_extension(os::utf8_path(image)), kCompressed))
     return "a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)";
   disc::Image own;
@@ -126,6 +152,11 @@ std::vector<ImagePair> find_images(const Package& package, const std::vector<std
       std::error_code ec;
       std::filesystem::path absolute = std::filesystem::absolute(os::utf8_path(argument), ec);
       if (!ec) image = os::utf8(absolute.lexically_normal());
+      std::string reason;
+      if (!rememberable(image, &reason)) {
+        reporter.message(image + ": " + reason);
+        continue;
+      }
       if (const GameInfo* game = identify_image(package, image)) {
         if (!has_pair(pairs, game)) pairs.emplace_back(game, image);
       } else {

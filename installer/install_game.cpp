@@ -11,11 +11,13 @@
 #include "installer/images.h"
 #include "installer/process.h"
 #include "installer/remove_inside.h"
+#include "installer/work_folder.h"
 #include "os/atomic_write.h"
 #include "os/file_lock.h"
 #include "os/utf8.h"
 #include "recomp/config.h"
 #include "recomp/dol.h"
+#include "recomp/file_io.h"
 #include "recomp/generate.h"
 #include "recomp/program.h"
 #include "recomp/symbols.h"
@@ -31,6 +33,50 @@ bool fail(std::string* error, const std::string& text) {
 }
 
 bool cancelled(const BuildOptions& options) { return options.cancel && options.cancel->load(); }
+
+// A compiler or linker that runs out of disk space says so somewhere in its output, in
+// its own words around it; the user gets one sentence that says what was being made.
+// "" when the output holds no such report.
+constexpr const char* kNoSpace = "No space left on device";
+
+std::string no_space_failure(const std::string& work, const std::string& output) {
+  if (output.find(kNoSpace) == std::string::npos) return "";
+  return work + " failed: " + kNoSpace + " (free some space and build again)";
+}
+
+std::string hex8(uint32_t value) {
+  char text[12];
+  std::snprintf(text, sizeof text, "%08X", value);
+  return text;
+}
+
+// The recompiler's report goes with the build folder; when it holds warnings it is kept
+// where the user can read it after the build: in the user folder's logs, else beside
+// the build folder. Without warnings, a report kept by an earlier build is removed.
+void keep_report(const Package& package, const GameInfo& game, const fs::path& generated, uint64_t warnings,
+                 const Reporter& reporter) {
+  const std::string name = "recomp-report-" + game.id + ".txt";
+  const fs::path places[] = {package.root / "user" / "logs" / name, package.root / "build" / name};
+  if (warnings == 0) {  // a report kept from an earlier build no longer holds
+    std::error_code ec;
+    for (const fs::path& place : places) fs::remove(place, ec);
+    return;
+  }
+  const std::string noted = "The recompiler noted " + std::to_string(warnings) +
+                            (warnings == 1 ? " warning" : " warnings") + " about the executable";
+  const std::string report = os::utf8(generated / "recomp_report.txt");
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (recomp::read_file(report, &bytes, &error)) {
+    for (const fs::path& place : places) {
+      if (os::write_file_atomically(os::utf8(place), bytes.data(), bytes.size(), &error)) {
+        reporter.message(noted + "; its report is kept in " + os::utf8(place));
+        return;
+      }
+    }
+  }
+  reporter.message(noted + ", but its report cannot be kept: " + error);
+}
 
 // The sources of a game, in compile order: the common runtime, the game's own, then
 // the generated files in plain path order.
@@ -79,8 +125,8 @@ std::vector<std::string> link_line(const Package& package, const std::string& co
 }
 
 // Extracts and checks main.dol, then runs the recompiler into build/<id>/generated.
-bool recompile(const GameInfo& game, const std::string& image, const fs::path& work, const Reporter& reporter,
-               const BuildOptions& options, std::string* error) {
+bool recompile(const Package& package, const GameInfo& game, const std::string& image, const fs::path& work,
+               const Reporter& reporter, const BuildOptions& options, std::string* error) {
   reporter.message("Reading " + image);
   disc::Image disc;
   if (!disc.open(image, error)) return false;
@@ -94,8 +140,7 @@ bool recompile(const GameInfo& game, const std::string& image, const fs::path& w
     reporter.message("Its header says " + printable(disc.game_id()) + ", but it holds " + game.id +
                      "'s executable: fine.");
   const std::string dol_path = os::utf8(work / "main.dol");
-  if (!os::write_file_atomically(dol_path, dol_bytes.data(), dol_bytes.size(), nullptr))
-    return fail(error, "cannot write " + dol_path);
+  if (!os::write_file_atomically(dol_path, dol_bytes.data(), dol_bytes.size(), error)) return false;
   if (cancelled(options)) return fail(error, "cancelled");
 
   reporter.message("Recompiling " + game.title);
@@ -107,9 +152,15 @@ bool recompile(const GameInfo& game, const std::string& image, const fs::path& w
   recomp::Dol dol;
   recomp::SymbolFile symbols;
   recomp::Program program;
+  recomp::GenerateStats stats;
   if (!dol.load(config.dol, error) || !symbols.load(config.symbols, error) ||
-      !program.build(dol, &symbols, config, error) || !recomp::generate(program, config.directory, nullptr, error))
+      !program.build(dol, &symbols, config, error) || !recomp::generate(program, config.directory, &stats, error))
     return false;
+  keep_report(package, game, config.directory, program.warnings.size() + stats.warnings, reporter);
+  // Without a function at the entry point the game could only stop at once.
+  if (!program.function_at(dol.entry))
+    return fail(error, "no recompiled function starts at the entry point " + hex8(dol.entry) + " of " + image +
+                           "'s main.dol: " + config.symbols + " must give a function there");
   std::error_code ec;
   fs::remove(work / "main.dol", ec);
   return true;
@@ -143,17 +194,27 @@ bool install_game(const Package& package, const GameInfo& game, const std::strin
   const fs::path objects_dir = work / "obj";
   std::error_code ec;
 
+  if (!check_work_folder(package.root, "build", error)) return false;
   // varnok-cli and the launcher share build/: one build of a game at a time.
   fs::create_directories(builds, ec);
   os::FileLock lock;
-  if (lock.try_lock(builds / (".lock-" + game.id)) == os::FileLock::Result::Held)
-    return fail(error, "another build of " + game.title + " is running right now; run this one again when "
-                                                          "that one has finished");
+  const fs::path lock_file = builds / (".lock-" + game.id);
+  std::string reason;
+  switch (lock.try_lock(lock_file, &reason)) {
+    case os::FileLock::Result::Taken:
+      break;
+    case os::FileLock::Result::Held:
+      return fail(error, "another build of " + game.title + " is running right now; run this one again when "
+                                                            "that one has finished");
+    case os::FileLock::Result::Failed:
+      return fail(error, "cannot lock " + os::utf8(lock_file) + " (" + reason + "), which keeps two builds of " +
+                             game.title + " apart; remove whatever is in its place and build again");
+  }
 
   remove_inside(builds, work);
   fs::create_directories(objects_dir, ec);
 
-  if (!recompile(game, image, work, reporter, options, error)) return false;
+  if (!recompile(package, game, image, work, reporter, options, error)) return false;
   if (cancelled(options)) return fail(error, "cancelled");
 
   const std::vector<fs::path> sources = source_list(package, game, generated);
@@ -174,21 +235,31 @@ bool install_game(const Package& package, const GameInfo& game, const std::strin
   reporter.progress(0.0);
   std::size_t finished = 0;
   std::string failure;
-  const bool compiled = run_parallel(jobs, parallel, [&](std::size_t index, const ProcessResult& result) {
-    ++finished;
-    reporter.progress(static_cast<double>(finished) / static_cast<double>(jobs.size()));
-    if (result.exit_code == 0) return !cancelled(options);
-    failure = os::utf8(sources[index]) + ":\n" + result.output;
-    return false;
-  });
+  const std::atomic<bool>* stop_jobs = options.cancel_stops_jobs ? options.cancel : nullptr;
+  const bool compiled = run_parallel(
+      jobs, parallel,
+      [&](std::size_t index, const ProcessResult& result) {
+        ++finished;
+        reporter.progress(static_cast<double>(finished) / static_cast<double>(jobs.size()));
+        if (result.exit_code == 0) return !cancelled(options);
+        failure = no_space_failure("compiling " + os::utf8(sources[index]) + " into " + objects[index], result.output);
+        if (failure.empty()) failure = "compiling failed: " + os::utf8(sources[index]) + ":\n" + result.output;
+        return false;
+      },
+      stop_jobs);
   if (cancelled(options)) return fail(error, "cancelled");
-  if (!compiled) return fail(error, "compiling failed: " + failure);
+  if (!compiled) return fail(error, failure);
 
   reporter.message("Linking");
   const std::string program_name = game.executable + package.executable_suffix;
   const fs::path linked = work / program_name;
-  ProcessResult linking = run_process(link_line(package, compiler, objects, linked), "");
-  if (linking.exit_code != 0) return fail(error, "linking failed:\n" + linking.output);
+  ProcessResult linking =
+      run_process(link_line(package, compiler, objects, linked), "", std::chrono::milliseconds::zero(), stop_jobs);
+  if (linking.exit_code != 0 && cancelled(options)) return fail(error, "cancelled");
+  if (linking.exit_code != 0) {
+    const std::string no_space = no_space_failure("linking " + os::utf8(linked), linking.output);
+    return fail(error, no_space.empty() ? "linking failed:\n" + linking.output : no_space);
+  }
 
   const fs::path installed = installed_program(package, game);
   fs::rename(linked, installed, ec);

@@ -74,9 +74,38 @@ bool relative_inside(const std::string& text) {
   return true;
 }
 
+// What the package folder holds besides the games' programs: a game program installed
+// under one of these names would replace the builder, the launcher or a folder.
+constexpr const char* kPackageNames[] = {"varnok-cli", "Varnok", "sdk",       "ISO",
+                                         "private",    "build",  "toolchain", "user"};
+
+// File names are compared as Windows compares them, without regard to case.
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 bool refuse(std::string* error, const std::filesystem::path& file, const std::string& what) {
   if (error) *error = os::utf8(file) + ": " + what;
   return false;
+}
+
+// The game's program must be a file of its own in the package folder.
+bool check_executable(const Package& p, const GameInfo& game, const std::filesystem::path& file,
+                      std::string* error) {
+  const std::string name = lower_ascii(game.executable);
+  const std::string program = lower_ascii(game.executable + p.executable_suffix);
+  for (const char* own : kPackageNames)
+    if (name == lower_ascii(own) || program == lower_ascii(own))
+      return refuse(error, file, "executable \"" + game.executable + "\" names the package's own " + own +
+                                     ", which a build would replace; give the game a name of its own");
+  for (const GameInfo& other : p.games)
+    if (lower_ascii(other.executable) == name)
+      return refuse(error, file, "executable \"" + game.executable + "\" names the same program as game " +
+                                     os::utf8(other.dir.filename()) + " (\"" + other.executable +
+                                     "\"; names that differ only by case are one file on Windows)");
+  return true;
 }
 
 bool check_manifest(const Package& p, const std::filesystem::path& file, std::string* error) {
@@ -158,7 +187,7 @@ bool load_package(const std::filesystem::path& root, Package* package, std::stri
     game.title = string_of(game_table.get("title"));
     game.dol_sha1 = string_of(game_table.get("dol_sha1"));
     game.executable = string_of(game_table.get("executable"));
-    if (!check_game(game, game_file, error)) return false;
+    if (!check_game(game, game_file, error) || !check_executable(p, game, game_file, error)) return false;
     p.games.push_back(std::move(game));
   }
   if (p.games.empty()) return refuse(error, manifest, "no games");

@@ -22,6 +22,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A stop request is looked at this often while a child runs.
+constexpr int kStopPollMs = 50;
+// A stopped child gets this long to end on SIGTERM before its group is killed.
+constexpr auto kStopGrace = std::chrono::seconds(2);
+
 int exit_code_of(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -34,6 +39,21 @@ int wait_for(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return exit_code_of(status);
+}
+
+// Ends the child's process group: SIGTERM first, so that a compiler can remove its
+// temporary files, then SIGKILL for whatever is left. The child is reaped only after
+// that, so its group id cannot have passed to another process meanwhile.
+void stop_group(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  const Clock::time_point give_up = Clock::now() + kStopGrace;
+  while (Clock::now() < give_up) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(-pid, SIGKILL);
+  wait_for(pid);
 }
 
 // Milliseconds left until the deadline, rounded up so that poll never wakes early.
@@ -72,16 +92,17 @@ int spawn(const std::vector<std::string>& argv, const std::string& cwd, int out,
 }  // namespace
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& cwd,
-                          std::chrono::milliseconds time_limit) {
+                          std::chrono::milliseconds time_limit, const std::atomic<bool>* stop) {
   ProcessResult result;
   if (argv.empty()) return result;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
   const bool limited = time_limit.count() > 0;
+  const bool own_group = limited || stop;
   const Clock::time_point deadline = Clock::now() + time_limit;
 
   pid_t pid = 0;
-  const int rc = spawn(argv, cwd, pipe_fds[1], limited, &pid);
+  const int rc = spawn(argv, cwd, pipe_fds[1], own_group, &pid);
   // Our copy of the write end goes at once, so that the pipe ends when the child
   // and whatever it handed the pipe on to are done.
   ::close(pipe_fds[1]);
@@ -91,16 +112,23 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     return result;
   }
 
-  bool timed_out = false;
+  enum class End { Finished, TimedOut, Stopped } end = End::Finished;
+  auto must_end = [&] {
+    if (stop && stop->load()) end = End::Stopped;
+    else if (limited && Clock::now() >= deadline) end = End::TimedOut;
+    return end != End::Finished;
+  };
+  // How long to wait for the child before looking at the clock and the stop request again.
+  auto wait_ms = [&] {
+    int ms = limited ? ms_until(deadline) : -1;
+    if (stop) ms = ms < 0 ? kStopPollMs : std::min(ms, kStopPollMs);
+    return ms;
+  };
+
   char buffer[4096];
   pollfd readable{pipe_fds[0], POLLIN, 0};
-  for (;;) {
-    const int wait_ms = limited ? ms_until(deadline) : -1;
-    if (limited && wait_ms == 0) {
-      timed_out = true;
-      break;
-    }
-    const int ready = ::poll(&readable, 1, wait_ms);
+  while (!must_end()) {
+    const int ready = ::poll(&readable, 1, wait_ms());
     if (ready < 0 && errno != EINTR) break;
     if (ready <= 0) continue;
     const ssize_t n = ::read(pipe_fds[0], buffer, sizeof buffer);
@@ -111,8 +139,8 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
     }
   }
 
-  // The output has ended; a child with a time limit may still be running.
-  if (limited && !timed_out) {
+  // The output has ended; a child in a group of its own is still watched until it ends.
+  if (own_group && end == End::Finished) {
     for (;;) {
       int status = 0;
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -120,25 +148,25 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
         result.exit_code = exit_code_of(status);
         break;
       }
-      if (done < 0 && errno != EINTR) break;
-      const int left = ms_until(deadline);
-      if (left == 0) {
-        timed_out = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(left, 10)));
+      if ((done < 0 && errno != EINTR) || must_end()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(wait_ms(), 10)));
     }
   }
-  if (timed_out) {
-    // The child is not reaped yet, so its process group still exists: this reaches
-    // the child and every process it started that stayed in the group.
-    ::kill(-pid, SIGKILL);
-    wait_for(pid);
+  if (end != End::Finished) {
+    if (end == End::TimedOut) {
+      // The child is not reaped yet, so its process group still exists: this reaches
+      // the child and every process it started that stayed in the group.
+      ::kill(-pid, SIGKILL);
+      wait_for(pid);
+    } else {
+      stop_group(pid);
+    }
     result.exit_code = -1;
     if (!result.output.empty() && result.output.back() != '\n') result.output += '\n';
-    result.output += argv[0] + " did not finish within " + std::to_string(time_limit.count()) +
-                     " ms and was stopped";
-  } else if (!limited) {
+    result.output += end == End::TimedOut ? argv[0] + " did not finish within " +
+                                                std::to_string(time_limit.count()) + " ms and was stopped"
+                                          : argv[0] + " was stopped";
+  } else if (!own_group) {
     result.exit_code = wait_for(pid);
   }
   ::close(pipe_fds[0]);
@@ -146,16 +174,17 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
 }
 
 bool run_parallel(const std::vector<std::vector<std::string>>& jobs, unsigned threads,
-                  const std::function<bool(std::size_t index, const ProcessResult& result)>& callback) {
+                  const std::function<bool(std::size_t index, const ProcessResult& result)>& callback,
+                  const std::atomic<bool>* stop_now) {
   std::atomic<std::size_t> next{0};
   std::atomic<bool> ok{true};
   std::atomic<bool> stop{false};
   std::mutex mutex;
   auto worker = [&] {
-    while (!stop.load()) {
+    while (!stop.load() && !(stop_now && stop_now->load())) {
       const std::size_t index = next.fetch_add(1);
       if (index >= jobs.size()) return;
-      const ProcessResult result = run_process(jobs[index], "");
+      const ProcessResult result = run_process(jobs[index], "", std::chrono::milliseconds::zero(), stop_now);
       std::lock_guard<std::mutex> lock(mutex);
       if (result.exit_code != 0) ok.store(false);
       if (!callback(index, result)) stop.store(true);

@@ -4,11 +4,14 @@
 #include <system_error>
 
 #include "os/atomic_write.h"
+#include "installer/work_folder.h"
 #include "os/utf8.h"
 
 namespace installer {
 
 bool check_writable(const std::filesystem::path& root, std::string* error) {
+  // The test writes into build/, which must not lead out of the folder.
+  if (!check_work_folder(root, "build", error)) return false;
   const std::filesystem::path test = root / "build" / "write-test";
   std::string reason;
   if (os::write_file_atomically(os::utf8(test), "ok", 2, &reason)) {

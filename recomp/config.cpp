@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "os/utf8.h"
+#include "recomp/program.h"
 
 namespace recomp {
 namespace {
@@ -203,6 +204,13 @@ bool apply(Config* config, const toml::table& root, const std::filesystem::path&
                    "\" is not a C++ identifier";
         return false;
       }
+      // The rules that keep the functions' own names clear of keywords and of the names
+      // the generated code uses leave a usable name as it is.
+      if (sanitize_identifier(function, *address) != function) {
+        *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
+                   "\" is a name C++ or the generated code keeps for itself";
+        return false;
+      }
       Hook hook;
       hook.address = *address;
       hook.function = std::move(function);
@@ -218,6 +226,14 @@ bool apply(Config* config, const toml::table& root, const std::filesystem::path&
 
 bool Config::load(const std::string& path, std::string* error) {
   std::filesystem::path file = os::utf8_path(path);
+  // A folder opens as an empty file and would read as the defaults; a named pipe would
+  // keep the open waiting for a writer.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(file, ec);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (error) *error = path + (std::filesystem::is_directory(status) ? ": a folder, not a file" : ": not a regular file");
+    return false;
+  }
   toml::table root;
   try {
     root = toml::parse_file(os::utf8(file));

@@ -15,6 +15,8 @@ std::string hex_suffix(uint32_t address) {
   return text;
 }
 
+std::string hex8(uint32_t value) { return hex_suffix(value).substr(1); }
+
 // The identifier for a function, unique against used, which then holds it. A name whose
 // identifier is taken gets "_" and the address; should even that be taken (a function
 // literally named like that), a counter follows until nothing clashes.
@@ -45,14 +47,33 @@ bool Program::build(const Dol& dol_in, const SymbolFile* symbols, const Config& 
   objects.clear();
   warnings.clear();
 
+  // A table that reaches past its section would be read entry by entry up to four
+  // billion times, for entries that do not exist.
+  for (const JumpTableOverride& table : config_in.jump_tables) {
+    if (table.count > 0x3FFFFFFFu || !dol_in.section_at(table.table, table.count * 4)) {
+      if (error)
+        *error = "[[jump_table]] at " + hex8(table.bctr) + ": the table at " + hex8(table.table) + " with count " +
+                 std::to_string(table.count) + " does not fit inside one section of the executable";
+      return false;
+    }
+  }
+
   std::map<uint32_t, Function> candidates;
   if (symbols) {
+    warnings = symbols->warnings;
     for (const Symbol& symbol : symbols->symbols) {
       if (symbol.type == Symbol::kObject && symbol.size) {
         objects[symbol.address] = *symbol.size;
-      } else if (symbol.type == Symbol::kFunction && symbol.size && *symbol.size != 0) {
+      } else if (symbol.type == Symbol::kFunction && symbol.size && *symbol.size == 0) {
+        warnings.push_back("function " + symbol.name + " has size 0; skipped");
+      } else if (symbol.type == Symbol::kFunction && symbol.size) {
         if (text_section_at(dol_in, symbol.address)) {
-          candidates[symbol.address] = Function{symbol.address, symbol.address + *symbol.size, symbol.name, {}};
+          const Function function{symbol.address, symbol.address + *symbol.size, symbol.name, {}};
+          auto [at, added] = candidates.emplace(symbol.address, function);
+          if (!added && (at->second.name != function.name || at->second.end != function.end))
+            warnings.push_back("functions " + at->second.name + " and " + symbol.name + " both start at " +
+                               hex8(symbol.address) + "; " + at->second.name + " is dropped");
+          at->second = function;
         } else {
           warnings.push_back("function " + symbol.name + " is not in a text section; skipped");
         }

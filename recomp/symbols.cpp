@@ -164,6 +164,11 @@ bool SymbolFile::parse(const std::string& text, std::string* error) {
 
     std::string trimmed = trim(line);
     if (trimmed.empty() || trimmed.compare(0, 2, "//") == 0) continue;
+    // A file saved with carriage returns alone as line ends is one long line here.
+    if (trimmed.find('\r') != std::string::npos)
+      warnings.push_back("line " + std::to_string(number) +
+                         ": a carriage return inside the line; lines must end in line feeds, so what follows "
+                         "it is not read as symbols of its own");
     Symbol symbol;
     std::string message;
     if (!parse_line(line, &symbol, &message)) {

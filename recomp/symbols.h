@@ -26,6 +26,8 @@ struct Symbol {
 
 struct SymbolFile {
   std::vector<Symbol> symbols;  // in file order
+  // Lines that read but hardly as meant ("line N: ..."); they go into the recompiler's report.
+  std::vector<std::string> warnings;
 
   // Reads the file and parses it; messages carry the path first.
   bool load(const std::string& path, std::string* error);

@@ -49,6 +49,12 @@ class Pairing {
       std::error_code type_error;
       if (!it->is_regular_file(type_error) || !installer::has_image_extension(it->path())) continue;
       const std::string path = os::utf8(it->path());
+      // As the builder's finder: an image whose path images.toml cannot hold is passed over.
+      std::string why;
+      if (!app::can_remember_image(path, &why)) {
+        if (skipped_) skipped_->push_back(os::utf8(it->path().filename()) + ": " + why + "; skipped");
+        continue;
+      }
       const Identified& found = identify(path);
       if (found.game) add(*found.game, path);
       else if (skipped_) skipped_->push_back(os::utf8(it->path().filename()) + ": " + found.why_not);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,6 +56,15 @@ TEST(RememberedImages, ABrokenFileIsReplacedOnTheNextWrite) {
   std::string error;
   ASSERT_TRUE(app::remember_image(dir.path(), "GZXE02", "/a.iso", &error));
   EXPECT_EQ(read_text(dir / "images.toml"), kHeader + "GZXE02 = '/a.iso'\n");
+}
+
+TEST(RememberedImages, ANamedPipeInItsPlaceReadsAsNothingAndIsReplaced) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "images.toml").c_str(), 0600), 0);  // opening it would wait for a writer
+  EXPECT_EQ(app::remembered_image(dir.path(), "GZXE01"), "");
+  std::string error;
+  ASSERT_TRUE(app::remember_image(dir.path(), "GZXE01", "/a.iso", &error)) << error;
+  EXPECT_EQ(read_text(dir / "images.toml"), kHeader + "GZXE01 = '/a.iso'\n");
 }
 
 TEST(RememberedImages, AFileThatCannotBeWrittenIsReported) {

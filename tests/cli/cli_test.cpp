@@ -1,6 +1,7 @@
 // varnok-cli as a user meets it: the real program, started in package folders.
 #include <gtest/gtest.h>
 
+#include "cli/console_text.h"
 #include "disc/image.h"
 #include "support/disc_writer.h"
 #include "support/spawn.h"
@@ -206,4 +207,34 @@ TEST(Cli, NoImageAtAll) {
                          "Tarnello 2: no disc image found; skipped.\n"
                          "\nPut your disc images in the ISO folder next to varnok-cli, or drop one on it (see "
                          "ISO/README.txt).\n");
+}
+
+TEST(ConsoleText, ControlsAndStrayBytesAreEscapedPrintableTextStays) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Tarnello 2", "Tarnello 2"},
+      {"caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"},
+      {"line\nnext\tcolumn", "line\nnext\tcolumn"},  // the layout of multi-line errors
+      {"\x1B[2J\x1B]0;title\x07", "\\x1B[2J\\x1B]0;title\\x07"},
+      {"over\rwrite\b\x7F", "over\\x0Dwrite\\x08\\x7F"},
+      {"\xC2\x9B" "31m", "\\xC2\\x9B31m"},      // a C1 control: the CSI of 8-bit terminals
+      {"\xC2\xA0no-break", "\xC2\xA0no-break"},  // the first printable character after them
+      {"bad\xFF\xC3", "bad\\xFF\\xC3"},        // not UTF-8, or cut short
+      {"\xE0\x80\x80", "\\xE0\\x80\\x80"},    // an overlong form
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(cli::console_text(text), shown) << shown;
+}
+
+TEST(Cli, FileNamesTitlesAndVersionsReachTheTerminalEscaped) {
+  TempDir dir;
+  const auto root = dir / "pkg";
+  write_text(root / "sdk" / "package.toml", "version = \"1.0.4\\u001B[8m\"\ngames = ['tl1']\n");
+  write_text(root / "sdk" / "games" / "tl1" / "game.toml",
+             "id = 'GZXE01'\ntitle = \"Tar\\u001B]0;owned\\u0007nello\"\ndol_sha1 = ''\nexecutable = 'varnok-tl1'\n");
+  write_text(root / "ISO" / "evil\x1B[2J.iso", "not a disc");
+  auto run = spawn({install_cli(root)});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.out, "Varnok 1.0.4\\x1B[8m installer\n\n\revil\\x1B[2J.iso: not a GameCube or Triforce disc image; "
+                     "skipped\nTar\\x1B]0;owned\\x07nello: no disc image found; skipped.\n"
+                     "\nPut your disc images in the ISO folder next to varnok-cli, or drop one on it (see "
+                     "ISO/README.txt).\n");
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -101,6 +102,29 @@ TEST_F(SampleGame, RunsOnTheImageTheBuildRemembered) {
   EXPECT_EQ(run.exit_code, reference_.exit_code) << run.err;
   EXPECT_NE(run.err.find("[varnok] status"), std::string::npos);
   EXPECT_TRUE(fs::exists(home / "user" / ".lock-VSMP01"));  // the default user folder
+}
+
+TEST_F(SampleGame, OpensOnlyRegularFilesAndSaysWhy) {
+  TempDir home;
+  const fs::path program = home / "varnok-sample";
+  fs::copy_file(game_.program, program);
+  const std::string list = (home / "user" / "images.toml").string();
+
+  // A folder where the list of images belongs ends the game with a sentence, not an abort.
+  fs::create_directories(list);
+  Result run = spawn({program.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "[unseen] The list of remembered disc images, " + list + ", is a folder, not a file.\n");
+  fs::remove(list);
+
+  // A named pipe as the image is refused at once; the game does not wait for a writer.
+  const fs::path fifo = home / "pipe.iso";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string error;
+  ASSERT_TRUE(app::remember_image(home / "user", package_.games.at(0).id, fifo.string(), &error)) << error;
+  run = spawn({program.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "[unseen] The disc image " + fifo.string() + " is not a regular file (a pipe or a device?).\n");
 }
 
 TEST_F(SampleGame, TestMenuRequestIsAnsweredForTheUser) {

@@ -56,9 +56,12 @@ TEST(WhyNotSupported, Reasons) {
   write_text(g.dir / "text.iso", std::string(1024, 't'));
   write_text(g.dir / "IMAGE.RVZ", "compressed");
   std::filesystem::create_directories(g.dir / "folder.iso");
+  ASSERT_EQ(::mkfifo((g.dir / "pipe.iso").c_str(), 0644), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"missing.iso", "no such file; skipped"},
       {"folder.iso", "no such file; skipped"},
+      {"pipe.iso", "a named pipe, not a disc image file; skipped"},
+      {"/dev/zero", "a device, not a disc image file; skipped"},
       {"IMAGE.RVZ", "a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)"},
       {"text.iso", "not a GameCube or Triforce disc image; skipped"},
       {"other.iso",
@@ -109,7 +112,7 @@ TEST(FindImages, RememberedImagesThenIsoThenPrivateInPackageOrder) {
   std::vector<std::string> sorted = g.messages;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<std::string>{
-                        "pipe.iso: no such file; skipped",
+                        "pipe.iso: a named pipe, not a disc image file; skipped",
                         "x.iso: not a GameCube or Triforce disc image; skipped",
                         "y.RVZ: a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)",
                         "z.iso: no such file; skipped"}));
@@ -125,4 +128,16 @@ TEST(FindImages, RememberedImagesThenIsoThenPrivateInPackageOrder) {
   EXPECT_EQ(pairs[0], installer::ImagePair(g.tl1(), (iso / "sub" / "tl1.iso").string()));
   EXPECT_EQ(pairs[1], installer::ImagePair(g.tl2(), (g.dir / "remembered.iso").string()));
   EXPECT_EQ(g.messages.size(), 4u);
+}
+
+TEST(FindImages, PathsThatAreNotUtf8AreRefusedAndNeverStoredAsOthers) {
+  Games g;
+  const std::string bad = "tl1-\xFF.iso";
+  write_disc(g.dir / bad, "GZXE01", dol_of(1), {});
+  write_disc(g.package.root / "ISO" / bad, "GZXE01", dol_of(1), {});
+  const std::string why = ": its path is not valid UTF-8 text, so it could not be found again from images.toml; "
+                          "rename it; skipped";
+  EXPECT_TRUE(installer::find_images(g.package, {(g.dir / bad).string()}, g.reporter).empty());
+  EXPECT_TRUE(installer::find_images(g.package, {}, g.reporter).empty());
+  EXPECT_EQ(g.messages, (std::vector<std::string>{(g.dir / bad).string() + why, bad + why}));
 }

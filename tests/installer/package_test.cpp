@@ -64,7 +64,9 @@ TEST(Package, LinkGroupValues) {
 TEST(Package, RefusedPackages) {
   struct Case {
     std::string manifest, game, expected;  // expected: "<manifest>" / "<game>" stand for the paths
+    std::string second_game = "";          // game "b", when the manifest names it
   };
+  const std::string kSecond = "id = 'GZXE02'\nexecutable = ";
   const Case cases[] = {
       {"games = ['a']\n[build]\ncommon_sources = []\n", kGame, "<manifest>: no game sources listed"},
       {"games = []\n", kGame, "<manifest>: no games"},
@@ -84,17 +86,31 @@ TEST(Package, RefusedPackages) {
        "<manifest>: [toolchain] cxx must be a relative path without \"..\""},
       {"games = ['a']\n[build]\nlibs = ['lib/ok.a', '/usr/lib/x.a']\n", kGame,
        "<manifest>: [build] libs entry \"/usr/lib/x.a\" must be a relative path without \"..\""},
+      // A game's program must not replace the builder, the launcher, a folder or another game's program.
+      {"games = ['a']\n", "id = 'GZXE01'\nexecutable = 'varnok-cli'\n",
+       "<game>: executable \"varnok-cli\" names the package's own varnok-cli, which a build would replace"},
+      {"games = ['a']\n", "id = 'GZXE01'\nexecutable = 'VARNOK'\n", "<game>: executable \"VARNOK\" names the package's own Varnok"},
+      {"games = ['a']\n", "id = 'GZXE01'\nexecutable = 'sdk'\n", "<game>: executable \"sdk\" names the package's own sdk"},
+      {"games = ['a']\n[build]\nexecutable_suffix = '.exe'\n", "id = 'GZXE01'\nexecutable = 'Varnok-CLI'\n",
+       "<game>: executable \"Varnok-CLI\" names the package's own varnok-cli"},
+      {"games = ['a']\n[build]\nexecutable_suffix = 'chain'\n", "id = 'GZXE01'\nexecutable = 'tool'\n",
+       "<game>: executable \"tool\" names the package's own toolchain"},
+      {"games = ['a', 'b']\n", kGame, "<b>: executable \"Varnok-TL1\" names the same program as game a (\"varnok-tl1\"; "
+       "names that differ only by case are one file on Windows)", kSecond + "'Varnok-TL1'\n"},
+      {"games = ['a', 'b']\n", kGame, "<b>: executable \"varnok-tl1\" names the same program as game a", kSecond + "'varnok-tl1'\n"},
   };
   for (const Case& c : cases) {
     Fixture f;
     f.manifest(c.manifest);
     f.game("a", c.game);
+    if (!c.second_game.empty()) f.game("b", c.second_game);
     std::string expected = c.expected;
     auto put = [&](const std::string& tag, const std::string& value) {
       if (auto at = expected.find(tag); at != std::string::npos) expected.replace(at, tag.size(), value);
     };
     put("<manifest>", f.manifest_path());
     put("<game>", (f.dir / "sdk" / "games" / "a" / "game.toml").string());
+    put("<b>", (f.dir / "sdk" / "games" / "b" / "game.toml").string());
     put("<missing>", (f.dir / "sdk" / "games" / "missing" / "game.toml").string());
     installer::Package p;
     p.version = "unchanged";

@@ -7,9 +7,12 @@
 
 #include "disc/image.h"
 #include "installer/build.h"
+#include "installer/compiler.h"
 #include "installer/remove_inside.h"
+#include "installer/writable.h"
 #include "os/file_lock.h"
 #include "ppc_program.h"
+#include "recomp/symbols.h"
 #include "support/disc_writer.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
@@ -166,6 +169,106 @@ TEST(Pipeline, RefusedBeforeAnythingIsBuilt) {
     EXPECT_FALSE(p.build(options, &error));
     EXPECT_EQ(error, "cancelled");
   }
+}
+
+TEST(Pipeline, WorkFoldersThatLeadElsewhereAndLocksThatCannotBeTakenAreRefused) {
+  {
+    Pipeline p;  // build/ is a link to a folder of the user's
+    write_text(p.dir / "mine" / "GZXE01" / "keep.txt", "precious");
+    fs::create_directory_symlink(p.dir / "mine", p.root / "build");
+    const std::string refusal = (p.root / "build").string() + " is a link to " + (p.dir / "mine").string() +
+                                ": Varnok empties and writes its work folders, so build must be a folder inside " +
+                                p.root.string() + "; remove it (or move it away) and run again";
+    std::string error;
+    EXPECT_FALSE(p.build({}, &error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_FALSE(installer::check_writable(p.root, &error));
+    EXPECT_EQ(error, refusal);
+    EXPECT_EQ(read_text(p.dir / "mine" / "GZXE01" / "keep.txt"), "precious");
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(p.dir / "mine"), {}), 2);
+  }
+  {
+    Pipeline p;  // toolchain/ too, even when it holds the compiler the package names
+    write_text(p.dir / "tools" / "tc" / "bin" / "g++", "#!/bin/sh\n");
+    fs::create_directory_symlink(p.dir / "tools", p.root / "toolchain");
+    p.package.toolchain_url = "https://example.invalid/tc.zip";
+    p.package.toolchain_dir = "tc";
+    p.package.toolchain_cxx = "bin/g++";
+    std::string compiler, error;
+    EXPECT_FALSE(installer::find_compiler(p.package, "", p.reporter, &compiler, &error));
+    EXPECT_EQ(error.rfind((p.root / "toolchain").string() + " is a link to ", 0), 0u) << error;
+    EXPECT_EQ(compiler, "");
+  }
+  {
+    Pipeline p;  // the lock file of the build cannot be taken
+    fs::create_directories(p.root / "build" / ".lock-GZXE01");
+    std::string error;
+    EXPECT_FALSE(p.build({}, &error));
+    EXPECT_EQ(error, "cannot lock " + (p.root / "build" / ".lock-GZXE01").string() +
+                         " (Is a directory), which keeps two builds of Tarnello apart; remove whatever is in its "
+                         "place and build again");
+  }
+}
+
+TEST(Pipeline, SymbolWarningsKeepTheReportAndAMissingEntryFunctionFailsTheBuild) {
+  Pipeline p;
+  const fs::path symbols_path = p.game().dir / "config" / "symbols.txt";
+  recomp::SymbolFile symbols;
+  ASSERT_TRUE(symbols.load(symbols_path.string(), nullptr));
+  std::string start_line, other_lines;
+  uint32_t twice = 0;
+  for (const recomp::Symbol& symbol : symbols.symbols) {
+    recomp::SymbolFile one;
+    one.symbols = {symbol};
+    (symbol.name == "_start" ? start_line : other_lines) += one.serialize();
+    if (symbol.name == "twice") twice = symbol.address;
+  }
+  ASSERT_FALSE(start_line.empty());
+  ASSERT_NE(twice, 0u);
+  const fs::path kept = p.root / "user" / "logs" / "recomp-report-GZXE01.txt";
+
+  // A second function where another starts: built, with the report kept and said so.
+  char twin[96];
+  std::snprintf(twin, sizeof twin, "twin = .text:0x%08X; // type:function size:0x4\n", twice);
+  write_text(symbols_path, other_lines + start_line + twin);
+  std::string error;
+  ASSERT_TRUE(p.build({}, &error)) << error;
+  EXPECT_NE(std::find(p.messages.begin(), p.messages.end(),
+                      "The recompiler noted 1 warning about the executable; its report is kept in " + kept.string()),
+            p.messages.end());
+  EXPECT_NE(read_text(kept).find("functions twice and twin both start at "), std::string::npos) << read_text(kept);
+
+  // Lines that end in carriage returns alone read as one, and the entry point's function
+  // (on the last of them) is lost: the build fails instead of making a game that cannot start.
+  std::string one_line = other_lines + start_line;
+  std::replace(one_line.begin(), one_line.end(), '\n', '\r');
+  write_text(symbols_path, one_line);
+  write_text(p.root / "varnok-tl1", "the program built before");
+  EXPECT_FALSE(p.build({}, &error));
+  EXPECT_EQ(error.rfind("no recompiled function starts at the entry point ", 0), 0u) << error;
+  EXPECT_NE(error.find(" of " + p.image + "'s main.dol: " + symbols_path.string() + " must give a function there"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(read_text(kept).find("line 1: a carriage return inside the line"), std::string::npos);
+  EXPECT_EQ(read_text(p.root / "varnok-tl1"), "the program built before");
+
+  // A build without warnings takes the old report away.
+  write_text(symbols_path, other_lines + start_line);
+  ASSERT_TRUE(p.build({}, &error)) << error;
+  EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST(Pipeline, AFullDiskIsNamedInOneSentence) {
+  Pipeline p;
+  // The compiler's own write of its dependency file meets a full device.
+  p.package.cxx_flags.insert(p.package.cxx_flags.end(), {"-MD", "-MF", "/dev/full"});
+  installer::BuildOptions options;
+  options.jobs = 1;
+  std::string error;
+  EXPECT_FALSE(p.build(options, &error));
+  EXPECT_EQ(error, "compiling " + (p.root / "sdk" / "games" / "common" / "main.cpp").string() + " into " +
+                       (p.root / "build" / "GZXE01" / "obj" / "0_main.o").string() +
+                       " failed: No space left on device (free some space and build again)");
 }
 
 TEST(Pipeline, ACancelDuringTheCompileStep) {

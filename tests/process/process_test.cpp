@@ -9,11 +9,11 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,6 +21,7 @@ namespace {
 using installer::ProcessResult;
 using installer::run_parallel;
 using installer::run_process;
+using testing_support::process_gone;
 using testing_support::read_text;
 using testing_support::TempDir;
 using namespace std::chrono_literals;
@@ -122,32 +123,25 @@ TEST(RunProcess, ChildInheritsOnlyItsStandardStreams) {
   EXPECT_EQ(wrong.load(), 0);
 }
 
-bool process_gone(pid_t pid) {
-  // Gone, or a zombie waiting for its new parent to collect it.
-  for (int i = 0; i < 200; ++i) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const auto paren = line.rfind(')');
-    if (paren != std::string::npos && line.compare(paren + 2, 1, "Z") == 0) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
-}
+// A shell script for a test, named for the messages.
+struct ScriptCase {
+  std::string name;
+  std::string script;
+};
+
+// Starts a grandchild that writes its pid into the file named by $1 and sleeps a minute.
+const std::string kGrandchild = "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started";
 
 TEST(RunProcess, TimeLimitStopsChildAndGrandchild) {
   TempDir dir;
   const std::string pid_file = (dir / "grandchild.pid").string();
-  struct Case {
-    std::string name;
-    std::string script;
-  } const kCases[] = {
+  const ScriptCase kCases[] = {
       // ignores everything and never ends, nor does what it started
-      {"hangs", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started; wait"},
+      {"hangs", kGrandchild + "; wait"},
       // ends at once, but leaves a grandchild holding its output
-      {"leaves a grandchild", "sh -c 'echo $$ > \"$1\"; exec sleep 60' sh \"$1\" & echo started"},
+      {"leaves a grandchild", kGrandchild},
   };
-  for (const Case& c : kCases) {
+  for (const ScriptCase& c : kCases) {
     std::filesystem::remove(pid_file);
     const auto start = std::chrono::steady_clock::now();
     const ProcessResult result = run_process({"/bin/sh", "-c", c.script, "sh", pid_file}, "", 500ms);
@@ -159,6 +153,46 @@ TEST(RunProcess, TimeLimitStopsChildAndGrandchild) {
     ASSERT_FALSE(pid_text.empty()) << c.name;
     EXPECT_TRUE(process_gone(static_cast<pid_t>(std::stoi(pid_text)))) << c.name;
   }
+}
+
+// Waits until the file holds a pid and returns it; 0 when it never does.
+pid_t wait_for_pid(const std::filesystem::path& file) {
+  for (int i = 0; i < 1000; ++i) {
+    const std::string text = read_text(file);
+    if (!text.empty() && text.back() == '\n') return static_cast<pid_t>(std::stoi(text));
+    std::this_thread::sleep_for(10ms);
+  }
+  return 0;
+}
+
+TEST(RunProcess, AStopRequestEndsTheChildAndEverythingItStarted) {
+  TempDir dir;
+  const std::string pid_file = (dir / "grandchild.pid").string();
+  const ScriptCase kCases[] = {
+      {"ends on SIGTERM", kGrandchild + "; wait"},
+      // deaf to SIGTERM, and so is what it started: SIGKILL follows
+      {"ignores SIGTERM", "trap '' TERM; " + kGrandchild + "; while :; do sleep 1; done"},
+  };
+  for (const ScriptCase& c : kCases) {
+    std::filesystem::remove(pid_file);
+    std::atomic<bool> stop{false};
+    ProcessResult result;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread runner([&] { result = run_process({"/bin/sh", "-c", c.script, "sh", pid_file}, "", 0ms, &stop); });
+    const pid_t grandchild = wait_for_pid(pid_file);
+    stop = true;
+    runner.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << c.name;
+    EXPECT_EQ(result.exit_code, -1) << c.name;
+    EXPECT_EQ(result.output, "started\n/bin/sh was stopped") << c.name;
+    ASSERT_NE(grandchild, 0) << c.name;
+    EXPECT_TRUE(process_gone(grandchild)) << c.name;
+  }
+  // A stop flag that stays clear changes nothing.
+  std::atomic<bool> never{false};
+  const ProcessResult quick = run_process({"/bin/sh", "-c", "echo done; exit 3"}, "", 0ms, &never);
+  EXPECT_EQ(quick.exit_code, 3);
+  EXPECT_EQ(quick.output, "done\n");
 }
 
 TEST(RunProcess, TimeLimitLeavesQuickChildrenAlone) {
@@ -268,6 +302,35 @@ TEST(RunParallel, OutcomeOfTheWholeRun) {
     EXPECT_EQ(ok, c.ok) << c.name;
     EXPECT_EQ(calls, c.calls) << c.name;
   }
+}
+
+TEST(RunParallel, AStopRequestEndsRunningJobsAndStartsNoMore) {
+  TempDir dir;
+  std::vector<std::vector<std::string>> jobs;
+  for (int i = 0; i < 4; ++i)
+    jobs.push_back({"/bin/sh", "-c", "echo $$ > \"$1\"; exec sleep 60", "sh", (dir / std::to_string(i)).string()});
+  std::atomic<bool> stop{false};
+  std::vector<std::size_t> reported;
+  bool ok = true;
+  std::thread runner([&] {
+    ok = run_parallel(
+        jobs, 2,
+        [&](std::size_t index, const ProcessResult& result) {
+          EXPECT_EQ(result.exit_code, -1);
+          reported.push_back(index);
+          return true;
+        },
+        &stop);
+  });
+  const pid_t first = wait_for_pid(dir / "0"), second = wait_for_pid(dir / "1");
+  stop = true;
+  runner.join();
+  EXPECT_FALSE(ok);
+  std::sort(reported.begin(), reported.end());
+  EXPECT_EQ(reported, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(process_gone(first));
+  EXPECT_TRUE(process_gone(second));
+  EXPECT_FALSE(std::filesystem::exists(dir / "2"));
 }
 
 TEST(RunParallel, CallbackRunsOneAtATime) {

@@ -492,12 +492,15 @@ TEST(Analysis, TableLimits) {
   EXPECT_EQ(a.jump_tables.at(0x80003110).targets, std::vector<uint32_t>(5, target));
   EXPECT_TRUE(a.warnings.empty());
 
-  // Unreadable words of a configured table are left out; a count of 0 gives an empty
-  // table, which still resolves the bctr.
-  config.jump_tables = {{0x80003110, kTable + 1100 * 4 - 4, 3}};
+  // A configured table ends where its section ends (one that reaches past it is refused
+  // when the program is built); a count of 0 gives an empty table, which still resolves
+  // the bctr.
+  config.jump_tables = {{0x80003110, kTable + 1100 * 4 - 4, 1}};
   ASSERT_TRUE(program.build(dol, nullptr, config, nullptr));
   a = program.analyze(program.functions[0]);
   EXPECT_EQ(a.jump_tables.at(0x80003110).targets, std::vector<uint32_t>{target});
+  config.jump_tables = {{0x80003110, kTable + 1100 * 4 - 4, 3}};
+  EXPECT_FALSE(program.build(dol, nullptr, config, nullptr));
   config.jump_tables = {{0x80003110, kTable, 0}};
   ASSERT_TRUE(program.build(dol, nullptr, config, nullptr));
   a = program.analyze(program.functions[0]);

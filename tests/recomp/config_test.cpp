@@ -1,6 +1,7 @@
 #include "recomp/config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -83,6 +84,17 @@ TEST(Config, EveryRefusalNamesTheFileAndTheReason) {
       {"[[hook]]\naddress = 1\nfunction = \"ns::f\"", "[[hook]] at 00000001: function \"ns::f\" is not a C++ identifier"},
       {"[[hook]]\naddress = 1\nfunction = \"caf\u00e9\"",
        "[[hook]] at 00000001: function \"caf\u00e9\" is not a C++ identifier"},
+      // Identifiers that would clash with C++ or with the generated code.
+      {"[[hook]]\naddress = 1\nfunction = \"main\"",
+       "[[hook]] at 00000001: function \"main\" is a name C++ or the generated code keeps for itself"},
+      {"[[hook]]\naddress = 1\nfunction = \"int\"",
+       "[[hook]] at 00000001: function \"int\" is a name C++ or the generated code keeps for itself"},
+      {"[[hook]]\naddress = 1\nfunction = \"ctx\"",
+       "[[hook]] at 00000001: function \"ctx\" is a name C++ or the generated code keeps for itself"},
+      {"[[hook]]\naddress = 1\nfunction = \"__hook\"",
+       "[[hook]] at 00000001: function \"__hook\" is a name C++ or the generated code keeps for itself"},
+      {"[[hook]]\naddress = 1\nfunction = \"_Hook\"",
+       "[[hook]] at 00000001: function \"_Hook\" is a name C++ or the generated code keeps for itself"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -320,6 +332,15 @@ TEST(Config, SyntaxAndOpenErrorsCarryTheLine) {
   std::string error;
   EXPECT_FALSE(c.load(missing, &error));
   EXPECT_EQ(error, missing + ":0: File could not be opened for reading");
+
+  // A folder in the file's place would read as an empty file, all defaults; a named
+  // pipe would keep the load waiting.
+  std::filesystem::create_directories(dir / "folder.toml");
+  EXPECT_FALSE(c.load((dir / "folder.toml").string(), &error));
+  EXPECT_EQ(error, (dir / "folder.toml").string() + ": a folder, not a file");
+  ASSERT_EQ(::mkfifo((dir / "pipe.toml").c_str(), 0600), 0);
+  EXPECT_FALSE(c.load((dir / "pipe.toml").string(), &error));
+  EXPECT_EQ(error, (dir / "pipe.toml").string() + ": not a regular file");
 }
 
 }  // namespace

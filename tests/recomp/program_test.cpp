@@ -136,6 +136,7 @@ TEST(ProgramBuild, FunctionsFromSymbolsAndConfiguration) {
   };
   EXPECT_EQ(rows(program), expected);
   const std::vector<std::string> warnings = {
+      "function zero has size 0; skipped",
       "function datafn is not in a text section; skipped",
       "function a_80003130 overlaps late; truncated",
       "function empty_range has a bad range; skipped",
@@ -182,6 +183,50 @@ TEST(ProgramBuild, NothingToMakeFunctionsOf) {
   EXPECT_TRUE(program.build(dol, nullptr, config, &error));
   EXPECT_TRUE(program.functions.empty());
   EXPECT_EQ(program.warnings, std::vector<std::string>{"function bad has a bad range; skipped"});
+}
+
+// Symbol files that would give a program that cannot run as meant say so in the warnings
+// (which the report keeps): two different functions at one address, and a file whose
+// lines end in carriage returns alone, which reads as one line.
+TEST(ProgramBuild, SuspectSymbolFilesAreWarnedAbout) {
+  const recomp::Dol dol = make_dol(std::vector<uint32_t>(16, kBlr));
+  recomp::SymbolFile symbols = symbols_from(
+      "a = .text:0x80003100; // type:function size:0x8\n"
+      "b = .text:0x80003100; // type:function size:0x10\n"
+      "b = .text:0x80003100; // type:function size:0x10\n"  // the same again: nothing to say
+      "c = .text:0x80003110; // type:function size:0x4\rd = .text:0x80003120; // type:function size:0x4\r\n");
+  recomp::Config config;
+  recomp::Program program;
+  std::string error;
+  ASSERT_TRUE(program.build(dol, &symbols, config, &error)) << error;
+  EXPECT_EQ(program.warnings,
+            (std::vector<std::string>{
+                "line 4: a carriage return inside the line; lines must end in line feeds, so what follows it is "
+                "not read as symbols of its own",
+                "functions a and b both start at 80003100; a is dropped",
+            }));
+  EXPECT_EQ(rows(program), (std::vector<Row>{{0x80003100, 0x80003110, "b", "b"}, {0x80003110, 0x80003114, "c", "c"}}));
+}
+
+// A configured jump table is read entry by entry, so it must lie inside one section.
+TEST(ProgramBuild, JumpTablesMustFitInsideASection) {
+  const recomp::Dol dol = make_dol(std::vector<uint32_t>(8, kBlr), 0x80003100, {1, 2, 3, 4}, 0x80100000);
+  recomp::Config config;
+  config.functions = {{0x80003100, 0x20, "f"}};
+  recomp::Program program;
+  std::string error;
+  config.jump_tables = {{0x80003110, 0x80100000, 4}, {0x80003114, 0x8010000C, 0}};
+  EXPECT_TRUE(program.build(dol, nullptr, config, &error)) << error;
+  const std::pair<recomp::JumpTableOverride, std::string> refused[] = {
+      {{0x80003110, 0x80100000, 5}, "[[jump_table]] at 80003110: the table at 80100000 with count 5"},
+      {{0x80003110, 0x80100004, 0xFFFFFFFF}, "[[jump_table]] at 80003110: the table at 80100004 with count 4294967295"},
+      {{0x80003110, 0x80200000, 1}, "[[jump_table]] at 80003110: the table at 80200000 with count 1"},
+  };
+  for (const auto& [table, expected] : refused) {
+    config.jump_tables = {table};
+    EXPECT_FALSE(program.build(dol, nullptr, config, &error));
+    EXPECT_EQ(error, expected + " does not fit inside one section of the executable");
+  }
 }
 
 // Every identifier is unique, also against names that look like the rewritten forms, and

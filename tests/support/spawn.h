@@ -14,4 +14,8 @@ struct Run {
 
 Run spawn(const std::vector<std::string>& argv, const std::string& cwd = "");
 
+// True once the process has ended (a zombie waiting for its parent counts as ended);
+// false when it still runs two seconds later.
+bool process_gone(int pid);
+
 }  // namespace testing_support

@@ -147,10 +147,10 @@ class PicturesTest : public QObject {
   void closingDuringAnExtractionStopsBeforeTheNextGame() {
     // Many large noisy pictures, so that the first game's extraction takes a while.
     std::vector<testing_support::DiscFile> files;
-    for (char course = 'a'; course <= 'p'; ++course) {
+    for (int course = 0; course < 32; ++course) {
       const art_testing::TplImage half =
           art_testing::texture(320, 480, launcher::gx::kRGBA8, testing_support::pattern(320 * 480 * 4, course));
-      files.push_back({std::string("course_") + (course <= 'h' ? '1' : '2') + char('a' + (course - 'a') % 8) + ".tpl",
+      files.push_back({std::string("course_") + char('1' + course / 8) + char('a' + course % 8) + ".tpl",
                        art_testing::make_tpl({half, half}).bytes});
     }
     testing_support::write_bytes(iso() / "tl1.iso",

@@ -37,6 +37,7 @@ TEST(ScanImages, StatesImagesAndPassedOverFiles) {
   package.write_image(iso / "tl1.iso", 0);
   package.write_image(priv / "deeper" / "TL2.GCM", 1);
   package.write_image(priv / "tl1-copy.iso", 0);  // the first image found wins, silently
+  package.write_image(iso / "tl2-\xFF.iso", 1);    // a path images.toml cannot hold
   testing_support::write_bytes(iso / "other.iso", package.image_bytes("GALE01", testing_support::make_dol({{1, 2}})));
   write_text(iso / "tl2.rvz", "compressed");
   write_text(iso / "notes.txt", "not an image");
@@ -56,6 +57,8 @@ TEST(ScanImages, StatesImagesAndPassedOverFiles) {
   EXPECT_EQ(skipped, (std::vector<std::string>{
                          "other.iso: its game is GALE01, not a supported release (Varnok needs GZXE01 or GZXE02, "
                          "the USA releases); skipped",
+                         "tl2-\xFF.iso: its path is not valid UTF-8 text, so it could not be found again from "
+                         "images.toml; rename it; skipped",
                          "tl2.rvz: a compressed image; convert it to .iso with Dolphin (see ISO/README.txt)"}));
   // Each built game answered once.
   EXPECT_EQ(probes(package.root() / "varnok-tl1"), 1u);

@@ -36,10 +36,11 @@ const QByteArray kFeedPath = "/repos/varnok/varnok/releases/latest";
 const QByteArray kAssetPath = "/varnok/varnok/releases/download/v1.0.2/Varnok-1.0.5-linux-x64.zip";
 const char* kStartMark = "VARNOK_TEST_START_MARK";
 
-// Warnings are part of what the Updater reports; the tests wait for them.
+// Warnings are part of what the Updater reports; the tests wait for them. The launcher's
+// others (the check and the pictures of the sample's disc image) are only shown.
 QStringList warnings;
 void keep_warnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (type == QtWarningMsg) warnings << text;
+  if (type == QtWarningMsg && text.startsWith("update")) warnings << text;
   std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "regular_file.h"
+
 namespace ppc {
 namespace {
 
@@ -28,8 +30,14 @@ bool read_disc_dol(const std::string& path, std::vector<u8>* dol, std::string* e
     if (error) *error = text;
     return false;
   };
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail("Cannot open the disc image " + path + ".");
+  std::string why;
+  const int fd = open_regular_file(path, &why);
+  if (fd < 0) return fail("The disc image " + path + " " + why + ".");
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+  if (!file) {
+    ::close(fd);
+    return fail("Cannot open the disc image " + path + ".");
+  }
   u8 word[4];
   if (!read_at(file.get(), kDolOffsetField, word, 4)) return fail(path + " is too short to be a disc image.");
   const u64 at = be32(word);

@@ -99,12 +99,13 @@ int main(int argc, char** argv) {
     return fail(std::string(VARNOK_GAME_TITLE) + " is already running with the user folder " + user_dir + ".");
 
   // The image the last build was made from, unless the command line names one.
-  if (image.empty()) image = ppc::remembered_image((home / "user" / "images.toml").string(), VARNOK_GAME_ID);
+  std::string error;
+  if (image.empty() && !ppc::remembered_image((home / "user" / "images.toml").string(), VARNOK_GAME_ID, &image, &error))
+    return fail(error);
   if (image.empty())
     return fail(std::string("No disc image is known for ") + VARNOK_GAME_TITLE +
                 ": build the game again from your disc image.");
   std::vector<ppc::u8> dol;
-  std::string error;
   if (!ppc::read_disc_dol(image, &dol, &error)) return fail(error);
   const std::string digest = ppc::sha1_hex(dol.data(), dol.size());
   if (digest != VARNOK_DOL_SHA1)
