@@ -207,11 +207,22 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(game.readAllStandardOutput(), QByteArray("demo runs\n"));
 
     // With a CMakeCache.txt the tree is configured again in place, not from its preset.
+    // The log's model is emptied once as the build starts and then grows a row at a time.
+    launcher::BuildLogModel* model = controller.buildLogModel();
+    QCOMPARE(model->rowCount(), log.size());
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
     controller.build(0);
     QVERIFY(watch.wait_for_end(2));
     QCOMPARE(watch.text(1), QString("Tree Demo is ready to play."));
     QVERIFY(first_line_with(controller.buildLog(), "Preset CMake variables:").isEmpty());
     QVERIFY(controller.buildLog().contains("ninja: no work to do."));
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(inserted.count(), controller.buildLog().size());
+    QStringList rows;
+    for (int i = 0; i < model->rowCount(); ++i)
+      rows.append(model->data(model->index(i), model->roleNames().key("line")).toString());
+    QCOMPARE(rows, controller.buildLog());
   }
 
   void aFailedBuildNamesItsFirstErrorAndTheLog() {

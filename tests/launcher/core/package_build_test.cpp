@@ -135,7 +135,7 @@ class PackageBuildTest : public QObject {
     BuildWatch watch(controller.get());
     controller->build(0);
     QTRY_VERIFY_WITH_TIMEOUT(controller->progress() >= 0, 300000);  // compiling
-    const int lines = controller->buildLog().size();
+    const QStringList before = controller->buildLog();
     QVERIFY(!controller->stopping());
     controller->cancelBuild();
     QVERIFY(controller->stopping());
@@ -145,7 +145,7 @@ class PackageBuildTest : public QObject {
     QVERIFY(!watch.error());
     QVERIFY(!controller->stopping());
     QCOMPARE(watch.texts.mid(watch.texts.size() - 2), QStringList({kStoppingText, ""}));
-    QCOMPARE(controller->buildLog().size(), lines);
+    QCOMPARE(controller->buildLog().mid(0, before.size()), before);  // kept after the end
     QVERIFY(!fs::exists(install_log()));
     QVERIFY(!fs::exists(root() / "varnok-sample"));
   }
