@@ -12,26 +12,27 @@
 #include <memory>
 
 #include "build_watch.h"
+#include "image_fixture.h"
 #include "disc/sha1.h"
 #include "launcher/core/launcher.h"
 #include "support/disc_writer.h"
 
+using image_fixture::LockHolder;
+using image_fixture::text;
 using launcher::Launcher;
 namespace fs = std::filesystem;
 
 namespace {
 
-void write_file(const fs::path& path, const std::string& text) {
+void write_file(const fs::path& path, const std::string& contents) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+  std::ofstream(path, std::ios::binary) << contents;
 }
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-QString text_of(const fs::path& path) { return QString::fromStdString(path.string()); }
 
 // PATH for the length of a test.
 class SearchPath {
@@ -41,22 +42,6 @@ class SearchPath {
 
  private:
   QByteArray old_;
-};
-
-// A process of the test's own that holds a game's lock until it ends.
-class LockHolder {
- public:
-  LockHolder(const fs::path& user, const QString& id) {
-    process_.start(LOCK_HOLDER, {text_of(user), id});
-    if (!process_.waitForReadyRead(10000) || !process_.readLine().startsWith("locked")) qFatal("no lock taken");
-  }
-  ~LockHolder() {
-    process_.closeWriteChannel();
-    process_.waitForFinished(10000);
-  }
-
- private:
-  QProcess process_;
 };
 
 // What a slow step of the tree does: says it started, and writes the marker later,
@@ -142,9 +127,9 @@ void use_image(Launcher& controller, int index, const QString& image) {
 
 launcher::GameRow row(Launcher& controller) { return controller.games()->rows().at(0); }
 
-QString first_line_with(const QStringList& lines, const QString& text) {
+QString first_line_with(const QStringList& lines, const QString& part) {
   for (const QString& line : lines)
-    if (line.contains(text)) return line;
+    if (line.contains(part)) return line;
   return {};
 }
 
@@ -173,7 +158,7 @@ class CMakeBuildTest : public QObject {
     SearchPath path(QByteArray::fromStdString(tools.string()) + ":" + qgetenv("PATH"));
 
     Launcher controller(tree.load(), "", "");
-    QTRY_COMPARE(row(controller).image, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text(tree.image));
     QCOMPARE(row(controller).gameState, int(Launcher::NotBuilt));
     BuildWatch watch(&controller);
     controller.build(0);
@@ -185,10 +170,10 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(read_file(tree.root / "orig" / "VTRE01" / "sys" / "main.dol"),
              std::string(tree.dol.begin(), tree.dol.end()));
     const QStringList log = controller.buildLog();
-    QCOMPARE(log.value(0), "Reading " + text_of(tree.image));
+    QCOMPARE(log.value(0), "Reading " + text(tree.image));
     QCOMPARE(log.value(1), QString("Configuring with CMake"));
-    QVERIFY(log.contains("-- Search path: " + text_of(tools) + ":" + qgetenv("PATH")));
-    QVERIFY(log.contains("-- Make program: " + text_of(tools / "ninja")));
+    QVERIFY(log.contains("-- Search path: " + text(tools) + ":" + qgetenv("PATH")));
+    QVERIFY(log.contains("-- Make program: " + text(tools / "ninja")));
     QVERIFY(!first_line_with(log, "Preset CMake variables:").isEmpty());
     QVERIFY(log.contains("Building with CMake"));
     QVERIFY(log.contains("[2/2] Linking CXX executable games/demo/demo"));
@@ -202,7 +187,7 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(controller.buildingId(), QString());
 
     QProcess game;
-    game.start(text_of(tree.program()), {});
+    game.start(text(tree.program()), {});
     QVERIFY(game.waitForFinished(30000));
     QCOMPARE(game.readAllStandardOutput(), QByteArray("demo runs\n"));
 
@@ -228,11 +213,11 @@ class CMakeBuildTest : public QObject {
   void aFailedBuildNamesItsFirstErrorAndTheLog() {
     const Tree tree = lay_out_tree(root(), {.broken = true});
     Launcher controller(tree.load(), "", "");
-    QTRY_COMPARE(row(controller).image, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text(tree.image));
     BuildWatch watch(&controller);
     controller.build(0);
     QVERIFY(watch.wait_for_end());
-    const QString log_path = text_of(tree.build() / "launcher-build.log");
+    const QString log_path = text(tree.build() / "launcher-build.log");
     QCOMPARE(watch.text(), "Could not build Tree Demo: tree error: the first one (All of it is in " + log_path + ")");
     QVERIFY(watch.error());
     // The compiler's error came later and is in the log.
@@ -246,14 +231,14 @@ class CMakeBuildTest : public QObject {
     fs::create_directories(root() / "empty");
     SearchPath path(QByteArray::fromStdString((root() / "empty").string()));
     Launcher controller(tree.load(), "", "");
-    QTRY_COMPARE(row(controller).image, text_of(tree.image));
+    QTRY_COMPARE(row(controller).image, text(tree.image));
     BuildWatch watch(&controller);
     controller.build(0);
     QVERIFY(watch.wait_for_end());
     QVERIFY2(watch.text().startsWith("Could not build Tree Demo: Could not run CMake (cmake): "), qPrintable(watch.text()));
     QVERIFY(watch.text().size() > QString("Could not build Tree Demo: Could not run CMake (cmake): ").size());
     QVERIFY(watch.error());
-    QCOMPARE(controller.buildLog(), QStringList({"Reading " + text_of(tree.image), "Configuring with CMake"}));
+    QCOMPARE(controller.buildLog(), QStringList({"Reading " + text(tree.image), "Configuring with CMake"}));
   }
 
   void aStopEndsTheWholeCMakeTree_data() {
@@ -269,7 +254,7 @@ class CMakeBuildTest : public QObject {
     QFETCH(bool, quit);
     const Tree tree = lay_out_tree(root(), {.slow_configure = !inBuild, .slow_build = inBuild});
     auto controller = std::make_unique<Launcher>(tree.load(), "", "");
-    QTRY_COMPARE(row(*controller).image, text_of(tree.image));
+    QTRY_COMPARE(row(*controller).image, text(tree.image));
     BuildWatch watch(controller.get());
     controller->build(0);
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(tree.root / "started"), 120000);
@@ -298,7 +283,7 @@ class CMakeBuildTest : public QObject {
     std::string error;
     QVERIFY(launcher::load_home(root(), {}, &home, &error));
     Launcher controller(std::move(home), "", "");
-    use_image(controller, 1, text_of(root() / "no-such.iso"));
+    use_image(controller, 1, text(root() / "no-such.iso"));
     QSignalSpy building(&controller, &Launcher::buildingChanged);
     QSignalSpy progress(&controller, &Launcher::progressChanged);
     QSignalSpy messages(&controller, &Launcher::message);
@@ -313,7 +298,7 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(building.count() + progress.count() + messages.count(), 0);
 
     // Another game may be built while one runs.
-    use_image(controller, 0, text_of(root() / "no-such.iso"));
+    use_image(controller, 0, text(root() / "no-such.iso"));
     controller.build(0);
     QCOMPARE(building.count(), 1);
     QCOMPARE(controller.buildingId(), QString("VONE01"));
@@ -323,7 +308,7 @@ class CMakeBuildTest : public QObject {
     QCOMPARE(building.count(), 1);
     QCOMPARE(progress.count(), signals_so_far);
     QVERIFY(messages.wait(60000));
-    QVERIFY(messages.value(0).value(0).toString().startsWith("Could not build One: " + text_of(root() / "no-such.iso") + ": "));
+    QVERIFY(messages.value(0).value(0).toString().startsWith("Could not build One: " + text(root() / "no-such.iso") + ": "));
   }
 };
 
