@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "launcher/core/launcher.h"
+#include "launcher/news/news_body.h"
 #include "launcher/news/release_notes.h"
 #include "launcher/update/release.h"
 #include "launcher/update/updater.h"
@@ -136,6 +137,7 @@ bool News::applyFeed(const QByteArray& bytes) {
     return false;
   }
   if (left_out > 0) qWarning("news: %d items left out (no id, date or title, or a link that is not https)", left_out);
+  for (NewsItem& item : items) item.body = markdown_without_images(QString::fromStdString(item.body)).toStdString();
   items_ = std::move(items);
   emit changed();
   return true;

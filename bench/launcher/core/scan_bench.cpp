@@ -1,19 +1,27 @@
 // The launcher's image scan of a package with 50 disc images in ISO (the two games'
 // own, remembered by their builds, and 48 other games' discs with main.dol files of
 // 4 MiB) and both games built, beside identifying the same 50 images one by one with the
-// builder. The two alternate; each prints its best and median time, then the ratios.
+// builder, and beside that identification with the two built games asked for their
+// version on threads of their own meanwhile (the least a scan must do: where starting a
+// program is slow, the two starts are what a scan costs beyond identifying). The three
+// alternate; each prints its best and median time and its processor time (children
+// included), then the ratios.
 //
 //   launcher_scan_bench [ROUNDS]
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "app/images.h"
 #include "image_fixture.h"
+#include "installer/build.h"
 #include "installer/images.h"
 #include "launcher/core/scan.h"
 #include "support/disc_writer.h"
@@ -32,9 +40,44 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+// Processor time of this program and of its children that were waited for, in ms.
+double cpu_ms() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    total += (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  }
+  return total;
 }
+
+// Elapsed and processor time of one thing, round by round.
+class Timings {
+ public:
+  template <typename Work>
+  void time(bool kept, Work&& work) {
+    const double cpu_before = cpu_ms();
+    const Clock::time_point start = Clock::now();
+    work();
+    const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double cpu = cpu_ms() - cpu_before;
+    if (!kept) return;
+    elapsed_.push_back(elapsed);
+    cpu_.push_back(cpu);
+  }
+
+  double best() const { return *std::min_element(elapsed_.begin(), elapsed_.end()); }
+  double median() const { return ::median(elapsed_); }
+  double median_cpu() const { return ::median(cpu_); }
+
+  void print(const char* name) const {
+    std::printf("%-30s best %7.1f ms   median %7.1f ms   processor time %7.1f ms\n", name, best(), median(),
+                median_cpu());
+  }
+
+ private:
+  std::vector<double> elapsed_, cpu_;
+};
 
 }  // namespace
 
@@ -61,34 +104,51 @@ int main(int argc, char** argv) {
   }
   const launcher::Home home = package.load();
 
-  std::vector<double> identify_ms, scan_ms;
+  auto identify_all = [&] {
+    std::size_t found = 0;
+    for (const std::string& image : images) found += installer::identify_image(home.package, image) != nullptr;
+    return found;
+  };
+  auto ask = [&](int game) {
+    return std::async(std::launch::async, installer::is_installed, std::cref(home.package),
+                      std::cref(home.games[game].info));
+  };
+
+  Timings identify, asked, scan;
   std::size_t found = 0, skipped_lines = 0;
   for (int round = 0; round <= rounds; ++round) {  // round 0 warms the page cache
-    Clock::time_point start = Clock::now();
-    found = 0;
-    for (const std::string& image : images) found += installer::identify_image(home.package, image) != nullptr;
-    const double identify = ms_since(start);
+    const bool kept = round > 0;
+    identify.time(kept, [&] { found = identify_all(); });
 
-    start = Clock::now();
+    bool answered = true;
+    asked.time(kept, [&] {
+      std::future<bool> first = ask(0), second = ask(1);
+      identify_all();
+      answered = first.get() && second.get();
+    });
+    if (!answered) {
+      std::fprintf(stderr, "a built game did not answer with this version\n");
+      return 1;
+    }
+
+    std::vector<launcher::ScanResult> results;
     std::vector<std::string> skipped;
-    const std::vector<launcher::ScanResult> results = launcher::scan_images(home, &skipped);
-    const double scan = ms_since(start);
+    scan.time(kept, [&] { results = launcher::scan_images(home, &skipped); });
     skipped_lines = skipped.size();
     if (results.size() != 2 || results[0].state != launcher::kReady || results[1].state != launcher::kReady) {
       std::fprintf(stderr, "the scan did not find both games built\n");
       return 1;
     }
-    if (round == 0) continue;
-    identify_ms.push_back(identify);
-    scan_ms.push_back(scan);
   }
   std::printf("%zu images (%zu games found, %zu passed over), 2 built games, %d rounds\n", images.size(), found,
               skipped_lines, rounds);
-  const double best_identify = *std::min_element(identify_ms.begin(), identify_ms.end());
-  const double best_scan = *std::min_element(scan_ms.begin(), scan_ms.end());
-  std::printf("identifying the images alone  best %8.1f ms   median %8.1f ms\n", best_identify, median(identify_ms));
-  std::printf("scan                          best %8.1f ms   median %8.1f ms\n", best_scan, median(scan_ms));
-  std::printf("scan / identifying: best %.3f, medians %.3f\n", best_scan / best_identify,
-              median(scan_ms) / median(identify_ms));
+  identify.print("identifying the images alone");
+  asked.print("the same, 2 games asked");
+  scan.print("scan");
+  std::printf("scan / identifying: best %.3f, medians %.3f, processor time (medians) %.3f\n",
+              scan.best() / identify.best(), scan.median() / identify.median(),
+              scan.median_cpu() / identify.median_cpu());
+  std::printf("scan / identifying with 2 games asked: medians %.3f, processor time (medians) %.3f\n",
+              scan.median() / asked.median(), scan.median_cpu() / asked.median_cpu());
   return 0;
 }

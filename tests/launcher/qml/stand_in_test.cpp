@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "launcher/core/launcher.h"
+#include "launcher/update/updater.h"
 #include "launcher_stand_in.h"
+#include "updater_stand_in.h"
 
 Q_DECLARE_METATYPE(const QMetaObject*)
 
@@ -66,6 +68,7 @@ class StandInTest : public QObject {
     QTest::addColumn<const QMetaObject*>("real");
     QTest::addColumn<const QMetaObject*>("standIn");
     QTest::newRow("Launcher") << &launcher::Launcher::staticMetaObject << &screens_rig::LauncherStandIn::staticMetaObject;
+    QTest::newRow("Updater") << &launcher::Updater::staticMetaObject << &screens_rig::UpdaterStandIn::staticMetaObject;
   }
 
   void same_as_real() {

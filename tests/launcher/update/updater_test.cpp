@@ -127,6 +127,7 @@ struct Home {
   fs::path home = fs::path(dir.path().toStdString()) / "Varnok";
   std::unique_ptr<launcher::Launcher> controller;
   std::unique_ptr<Updater> updater;
+  std::unique_ptr<QSignalSpy> scans;  // the launcher's checkingChanged
 
   explicit Home(bool own_launcher = true) {
     copy_package(home, false);
@@ -149,9 +150,20 @@ struct Home {
     QVERIFY2(launcher::load_home(home, {}, &record, &error), error.c_str());
     controller = std::make_unique<launcher::Launcher>(record, QString(),
                                                       QString::fromStdString((home / "user/launcher.toml").string()));
+    scans = std::make_unique<QSignalSpy>(controller.get(), &launcher::Launcher::checkingChanged);
     updater = std::make_unique<Updater>();
   }
+  // The launcher scans the sample's disc image, checks it and makes its pictures (which
+  // writes the art folder), then scans again: a test that compares the whole home waits
+  // for that first.
+  void settle() {
+    QVERIFY2(QTest::qWaitFor(
+                 [&] { return scans->size() >= 3 && !controller->checking() && controller->verifyingId().isEmpty(); },
+                 30000),
+             "the launcher did not finish its work on the disc image");
+  }
   void stop() {
+    scans.reset();
     updater.reset();
     controller.reset();
   }
@@ -291,6 +303,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     QCOMPARE(h.updater->page(), origin() + "varnok/varnok/releases/tag/v1.0.1");
     QCOMPARE(h.updater->sizeMB(), int((release.archive.size() + 999999) / 1000000));
@@ -379,6 +392,7 @@ class UpdaterTest : public QObject {
     Home h;
     if (f.change_home) f.change_home(h.home);
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);
@@ -408,6 +422,7 @@ class UpdaterTest : public QObject {
     }
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);
@@ -436,6 +451,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     os::FileLock game;
@@ -485,6 +501,7 @@ class UpdaterTest : public QObject {
     serve(release);
     Home h;
     h.start();
+    h.settle();
     QVERIFY(offered(h));
     const auto before = h.files();
     QSignalSpy messages(h.controller.get(), &launcher::Launcher::message);

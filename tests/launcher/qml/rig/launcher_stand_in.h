@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
 
 #include "launcher/core/build_log_model.h"
 #include "launcher/core/game_list.h"
@@ -73,6 +75,11 @@ class LauncherStandIn : public QObject {
   Q_INVOKABLE void checkImage(int index) { record(QString("checkImage(%1)").arg(index)); }
   Q_INVOKABLE void openFolder(const QString& which) { record("openFolder(" + which + ")"); }
   Q_INVOKABLE void openLink(const QString& url) { record("openLink(" + url + ")"); }
+
+  // The stand-in's own: fills the game list, each map keyed by the list's role names
+  // (pictures as local paths or file URLs), or replaces one row as a scan result does.
+  Q_INVOKABLE void setGames(const QVariantList& rows);
+  Q_INVOKABLE void setGame(int row, const QVariantMap& values);
 
  signals:
   void currentChanged();

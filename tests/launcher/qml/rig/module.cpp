@@ -13,6 +13,7 @@
 #include "launcher/update/updater.h"
 #include "launcher/userdata/user_data.h"
 #include "launcher_stand_in.h"
+#include "updater_stand_in.h"
 
 namespace screens_rig {
 namespace {
@@ -38,7 +39,13 @@ void register_module() {
     qmlRegisterSingletonType<launcher::GameSettings>(kUri, 1, 0, "GameSettings", &launcher::GameSettings::create);
   if (chosen.controls) qmlRegisterSingletonType<launcher::Controls>(kUri, 1, 0, "Controls", &launcher::Controls::create);
   if (chosen.news) qmlRegisterSingletonType<launcher::News>(kUri, 1, 0, "News", &launcher::News::create);
-  if (chosen.updater) qmlRegisterSingletonType<launcher::Updater>(kUri, 1, 0, "Updater", &launcher::Updater::create);
+  if (chosen.updater) {
+    qmlRegisterSingletonType<launcher::Updater>(kUri, 1, 0, "Updater", &launcher::Updater::create);
+  } else {
+    qmlRegisterSingletonType<UpdaterStandIn>(kUri, 1, 0, "Updater", [](QQmlEngine*, QJSEngine*) -> QObject* {
+      return new UpdaterStandIn;
+    });
+  }
   if (chosen.user_data)
     qmlRegisterSingletonType<launcher::UserData>(kUri, 1, 0, "UserData", [](QQmlEngine*, QJSEngine*) -> QObject* {
       return new launcher::UserData;

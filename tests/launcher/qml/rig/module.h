@@ -20,9 +20,9 @@ class Updater;
 
 namespace screens_rig {
 
-// The real objects a test program shows. Without a real controller the screens see its
-// stand-in. The others have no stand-in yet: a document that names one the program does
-// not give fails to load.
+// The real objects a test program shows. Without a real controller or updater the
+// screens see their stand-ins. The others have no stand-in yet: a document that names
+// one the program does not give fails to load.
 struct RealObjects {
   launcher::Launcher* launcher = nullptr;
   launcher::GameSettings* game_settings = nullptr;
