@@ -77,6 +77,28 @@ Parse parse_options(const std::vector<std::string>& args, Options* options, std:
   return Parse::Run;
 }
 
+// Standard output is buffered when it is redirected, standard error never: what was printed
+// before an error must reach the output first.
+void print_error(const std::string& line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", console_text(line).c_str());
+}
+
+// The games' programs as the closing line names them: the last game of the package first
+// ("varnok-tl2 or varnok-tl1"), then "A, B or C" for more.
+std::string program_list(const installer::Package& package) {
+  std::vector<std::string> programs;
+  for (auto game = package.games.rbegin(); game != package.games.rend(); ++game)
+    if (std::find(programs.begin(), programs.end(), game->executable) == programs.end())
+      programs.push_back(game->executable);
+  std::string list;
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    if (i > 0) list += i + 1 == programs.size() ? " or " : ", ";
+    list += programs[i];
+  }
+  return list;
+}
+
 // SIGINT and SIGTERM while a game builds: the build stops its compile jobs, waits for
 // them and lets go of its lock before varnok-cli ends. At any other time they end the
 // program as usual.
@@ -136,13 +158,13 @@ int run(const std::vector<std::string>& args) {
   installer::Package package;
   std::string error;
   if (!installer::load_package(app::executable_dir(), &package, &error)) {
-    std::fprintf(stderr, "%s\n", console_text(installer::not_a_package_message(error)).c_str());
+    print_error(installer::not_a_package_message(error));
     return 1;
   }
   std::printf("Varnok %s installer\n\n", console_text(package.version).c_str());
   std::fflush(stdout);
   if (!installer::check_writable(package.root, &error)) {
-    std::fprintf(stderr, "%s\n", console_text(error).c_str());
+    print_error(error);
     return 1;
   }
 
@@ -173,18 +195,18 @@ int run(const std::vector<std::string>& args) {
     std::fflush(stdout);
     if (options.force || !installer::is_installed(package, *game)) {
       if (compiler.empty() && !installer::find_compiler(package, options.cxx, reporter, &compiler, &error)) {
-        std::fprintf(stderr, "%s\n", console_text(error).c_str());
+        print_error(error);
         return 1;
       }
       g_building.store(true);
       const bool built = installer::install_game(package, *game, image, compiler, build, reporter, &error);
       g_building.store(false);
       if (g_stop.load()) {  // the jobs have ended and the lock is free: stop here
-        std::fprintf(stderr, "\n%s\n", built ? "cancelled" : console_text(error).c_str());
+        print_error(built ? "\ncancelled" : "\n" + error);
         return 1;
       }
       if (!built) {
-        std::fprintf(stderr, "\n%s\n", console_text(error).c_str());
+        print_error("\n" + error);
         ++failures;
       }
       continue;
@@ -194,11 +216,11 @@ int run(const std::vector<std::string>& args) {
       if (app::remember_image(user, game->id, image, &error))
         std::printf("%s will now use %s\n", console_text(game->title).c_str(), console_text(image).c_str());
       else
-        std::fprintf(stderr, "%s\n", console_text(error).c_str());
+        print_error(error);
     }
     std::fflush(stdout);
   }
-  if (failures == 0) std::printf("\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n");
+  if (failures == 0) std::printf("\nDone. Start a game with Varnok, or with %s.\n", console_text(program_list(package)).c_str());
   return failures == 0 ? 0 : 1;
 }
 

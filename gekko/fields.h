@@ -61,6 +61,17 @@ GEKKO_FIELD(oe,      10,   1,    0,    Flag)
 
 namespace gekko {
 
+// The value of one operand field of a word, read by the field table:
+// gekko::field<gekko::fields::rA>(word).
+template <class Field>
+constexpr int64_t field(uint32_t word) {
+  return field_get(Field::desc, word);
+}
+
+}  // namespace gekko
+
+namespace gekko {
+
 // The descriptors of one field list, defined once per distinct list so that layouts with
 // the same fields share one array.
 template <class... Field>

@@ -115,7 +115,27 @@ Op decode(uint32_t word);
 
 // The value of one operand field of a word: a register or number, a sign-extended immediate,
 // a special-purpose register number, or a branch displacement in bytes.
-int64_t field_get(const FieldDesc& desc, uint32_t word);
+// Inline: the analysis and the emitter read fields of every word, mostly with a descriptor
+// known at compile time (gekko::field in gekko/fields.h), where this folds to a shift and a mask.
+constexpr int64_t field_get(const FieldDesc& desc, uint32_t word) {
+  switch (desc.kind) {
+    case FieldKind::Target: {
+      // The displacement is the field with its two low bits (AA, LK) taken as zero.
+      const int64_t raw = desc.width == 24 ? static_cast<int32_t>(word << 6) >> 6
+                                           : static_cast<int16_t>(word & 0xFFFF);
+      return raw & ~int64_t{3};
+    }
+    case FieldKind::Spr:
+      return ((word >> 6) & 0x3E0) | ((word >> 16) & 0x1F);
+    default: {
+      const uint32_t mask = desc.width >= 32 ? 0xFFFFFFFFu : (1u << desc.width) - 1;
+      const uint32_t value = (word >> desc.shift) & mask;
+      if (desc.is_signed && desc.width > 0 && desc.width < 32 && (value >> (desc.width - 1)) & 1)
+        return static_cast<int64_t>(value) - (int64_t{1} << desc.width);
+      return value;
+    }
+  }
+}
 // The field's bits for a value, in place; bits that do not fit are dropped.
 uint32_t field_put(const FieldDesc& desc, int64_t value);
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "installer/fail.h"
 #include "installer/process.h"
 #include "installer/remove_inside.h"
 #include "installer/sha256.h"
@@ -41,11 +42,6 @@ static_assert(sizeof kProbe - 1 == 185);
 
 bool works(const std::string& compiler) {
   return run_process({compiler, "--version"}, "", kVersionTimeLimit).exit_code == 0;
-}
-
-bool fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
 }
 
 // Moves the unpacked folder into place; a rename can fail while something (a virus

@@ -9,6 +9,7 @@
 #include "disc/sha1.h"
 #include "installer/build.h"
 #include "installer/images.h"
+#include "installer/fail.h"
 #include "installer/process.h"
 #include "installer/remove_inside.h"
 #include "installer/work_folder.h"
@@ -26,11 +27,6 @@ namespace installer {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool fail(std::string* error, const std::string& text) {
-  if (error) *error = text;
-  return false;
-}
 
 bool cancelled(const BuildOptions& options) { return options.cancel && options.cancel->load(); }
 

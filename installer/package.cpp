@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/toml_read.h"
 #include "os/utf8.h"
 
 namespace installer {
@@ -32,27 +33,10 @@ bool parse_file(const std::filesystem::path& path, toml::table* table, std::stri
   return true;
 }
 
-std::vector<std::string> strings(const toml::node* node) {
-  std::vector<std::string> list;
-  if (!node || !node->is_array()) return list;
-  for (const toml::node& element : *node->as_array())
-    if (auto text = element.value<std::string>(); text && element.is_string()) list.push_back(*text);
-  return list;
-}
+using os::toml_key;
+using os::toml_strings;
 
-std::string string_of(const toml::node* node) {
-  if (node && node->is_string()) return node->as_string()->get();
-  return "";
-}
-
-const toml::table* table_of(const toml::table& parent, const char* key) {
-  const toml::node* node = parent.get(key);
-  return node ? node->as_table() : nullptr;
-}
-
-const toml::node* key_of(const toml::table* table, const char* key) {
-  return table ? table->get(key) : nullptr;
-}
+std::string string_of(const toml::node* node) { return os::toml_string(node).value_or(""); }
 
 // Names from the manifest become parts of paths that the builder deletes and
 // renames recursively: they must stay where they are put.
@@ -147,34 +131,31 @@ bool load_package(const std::filesystem::path& root, Package* package, std::stri
   if (!parse_file(manifest, &table, error)) return false;
 
   p.version = string_of(table.get("version"));
-  const toml::table* toolchain = table_of(table, "toolchain");
-  p.toolchain_url = string_of(key_of(toolchain, "url"));
-  p.toolchain_sha256 = string_of(key_of(toolchain, "sha256"));
-  p.toolchain_dir = string_of(key_of(toolchain, "dir"));
-  p.toolchain_cxx = string_of(key_of(toolchain, "cxx"));
-  p.toolchain_exclude = strings(key_of(toolchain, "exclude"));
+  const toml::table* toolchain = os::toml_table(table, "toolchain");
+  p.toolchain_url = string_of(toml_key(toolchain, "url"));
+  p.toolchain_sha256 = string_of(toml_key(toolchain, "sha256"));
+  p.toolchain_dir = string_of(toml_key(toolchain, "dir"));
+  p.toolchain_cxx = string_of(toml_key(toolchain, "cxx"));
+  p.toolchain_exclude = toml_strings(toml_key(toolchain, "exclude"));
 
-  const toml::table* build = table_of(table, "build");
-  p.cxx = strings(key_of(build, "cxx"));
-  p.cxx_flags = strings(key_of(build, "cxx_flags"));
-  p.link_flags = strings(key_of(build, "link_flags"));
-  p.libs = strings(key_of(build, "libs"));
-  p.system_libs = strings(key_of(build, "system_libs"));
-  p.executable_suffix = string_of(key_of(build, "executable_suffix"));
-  if (const toml::node* group = key_of(build, "link_group")) {
-    if (group->is_boolean()) p.link_group = group->as_boolean()->get();
-    else if (group->is_integer()) p.link_group = group->as_integer()->get() != 0;
-  }
-  if (const toml::node* common = key_of(build, "common_sources")) p.common_sources = strings(common);
+  const toml::table* build = os::toml_table(table, "build");
+  p.cxx = toml_strings(toml_key(build, "cxx"));
+  p.cxx_flags = toml_strings(toml_key(build, "cxx_flags"));
+  p.link_flags = toml_strings(toml_key(build, "link_flags"));
+  p.libs = toml_strings(toml_key(build, "libs"));
+  p.system_libs = toml_strings(toml_key(build, "system_libs"));
+  p.executable_suffix = string_of(toml_key(build, "executable_suffix"));
+  if (auto group = os::toml_flag(toml_key(build, "link_group"))) p.link_group = *group;
+  if (const toml::node* common = toml_key(build, "common_sources")) p.common_sources = toml_strings(common);
   else p.common_sources.assign(std::begin(kDefaultCommonSources), std::end(kDefaultCommonSources));
-  if (const toml::node* own = key_of(build, "game_sources")) p.game_sources = strings(own);
+  if (const toml::node* own = toml_key(build, "game_sources")) p.game_sources = toml_strings(own);
   else p.game_sources.assign(std::begin(kDefaultGameSources), std::end(kDefaultGameSources));
 
   if (p.common_sources.empty() || p.game_sources.empty())
     return refuse(error, manifest, "no game sources listed");
   if (!check_manifest(p, manifest, error)) return false;
 
-  for (const std::string& name : strings(table.get("games"))) {
+  for (const std::string& name : toml_strings(table.get("games"))) {
     if (!plain_component(name))
       return refuse(error, manifest, "games entry \"" + name + "\" must be one folder name (not empty, "
                                      "\".\" or \"..\", without a slash or backslash)");

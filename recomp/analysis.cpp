@@ -1,15 +1,18 @@
 #include "recomp/analysis.h"
 
-#include "recomp/branch.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+
+#include "gekko/fields.h"
+#include "recomp/branch.h"
 
 namespace recomp {
 namespace {
 
 using gekko::Op;
+using gekko::field;
+namespace fields = gekko::fields;
 
 constexpr int kRounds = 8;                 // table searches per function
 constexpr uint32_t kUnsizedTableLimit = 1024;
@@ -38,7 +41,11 @@ std::string format(const char* pattern, uint32_t a, uint32_t b = 0) {
   return text;
 }
 
-uint32_t sign_extend16(uint32_t word) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(word & 0xFFFF))); }
+// A field as a 32-bit register value (signed fields sign-extended).
+template <class Field>
+uint32_t value_of(uint32_t word) {
+  return static_cast<uint32_t>(field<Field>(word));
+}
 
 uint32_t rotate_left(uint32_t value, uint32_t shift) {
   shift &= 31;
@@ -66,7 +73,6 @@ bool ends_block(Op op) {
 
 // One instruction's effect on the known register values.
 void transfer(RegState& s, uint32_t word, Op op) {
-  const uint32_t d = (word >> 21) & 31, a = (word >> 16) & 31, b = (word >> 11) & 31;
   auto known = [&](uint32_t r) { return (s.known >> r) & 1u; };
   auto set = [&](uint32_t r, uint32_t v) {
     s.value[r] = v;
@@ -77,27 +83,36 @@ void transfer(RegState& s, uint32_t word, Op op) {
   switch (op) {
     case Op::addi:
     case Op::addis: {
-      const uint32_t imm = op == Op::addis ? sign_extend16(word) << 16 : sign_extend16(word);
+      const uint32_t d = value_of<fields::rD>(word), a = value_of<fields::rA>(word);
+      const uint32_t imm = op == Op::addis ? value_of<fields::simm>(word) << 16 : value_of<fields::simm>(word);
       if (a == 0) set(d, imm);
       else if (known(a)) set(d, s.value[a] + imm);
       else forget(d);
       return;
     }
-    case Op::rlwinm:  // rS is the d field, rA the a field
-      if (known(d)) set(a, rotate_left(s.value[d], b) & rotate_mask((word >> 6) & 31, (word >> 1) & 31));
+    case Op::rlwinm: {
+      const uint32_t rs = value_of<fields::rS>(word), a = value_of<fields::rA>(word);
+      if (known(rs))
+        set(a, rotate_left(s.value[rs], value_of<fields::sh>(word)) &
+                   rotate_mask(value_of<fields::mb>(word), value_of<fields::me>(word)));
       else forget(a);
-      return;
-    case Op::ori: case Op::oris: case Op::xori: case Op::xoris: {
-      const uint32_t imm = (op == Op::oris || op == Op::xoris) ? (word & 0xFFFF) << 16 : word & 0xFFFF;
-      if (!known(d)) forget(a);
-      else if (op == Op::ori || op == Op::oris) set(a, s.value[d] | imm);
-      else set(a, s.value[d] ^ imm);
       return;
     }
-    case Op::or_:
-      if (known(d) && known(b)) set(a, s.value[d] | s.value[b]);
+    case Op::ori: case Op::oris: case Op::xori: case Op::xoris: {
+      const uint32_t rs = value_of<fields::rS>(word), a = value_of<fields::rA>(word);
+      const uint32_t uimm = value_of<fields::uimm>(word);
+      const uint32_t imm = (op == Op::oris || op == Op::xoris) ? uimm << 16 : uimm;
+      if (!known(rs)) forget(a);
+      else if (op == Op::ori || op == Op::oris) set(a, s.value[rs] | imm);
+      else set(a, s.value[rs] ^ imm);
+      return;
+    }
+    case Op::or_: {
+      const uint32_t rs = value_of<fields::rS>(word), a = value_of<fields::rA>(word), b = value_of<fields::rB>(word);
+      if (known(rs) && known(b)) set(a, s.value[rs] | s.value[b]);
       else forget(a);
       return;
+    }
     case Op::b: case Op::bc: case Op::bclr: case Op::bcctr:
       // A call may change the volatile registers; r1, r2 and r13 to r31 survive it.
       if (links(word)) s.known &= ~kCallClobbered;
@@ -113,7 +128,7 @@ bool is_pointer_register(uint32_t r) { return r == 1 || r == 2 || r == 13; }
 // The memory class a load or store reaches, from the registers known before it.
 AccessKind access_kind(const RegState& s, uint32_t word, Op op) {
   const gekko::OpInfo& row = gekko::op_info(op);
-  const uint32_t ra = (word >> 16) & 31, rb = (word >> 11) & 31;
+  const uint32_t ra = value_of<fields::rA>(word), rb = value_of<fields::rB>(word);
   // rA = 0 without update is the constant 0, not the register.
   const bool ra_is_zero = ra == 0 && !(row.flags & gekko::Update);
   const bool base_known = ra_is_zero || ((s.known >> ra) & 1u);
@@ -124,10 +139,10 @@ AccessKind access_kind(const RegState& s, uint32_t word, Op op) {
   switch (row.sig) {
     case gekko::Sig::D_LOAD: case gekko::Sig::D_STORE:
     case gekko::Sig::D_FLOAD: case gekko::Sig::D_FSTORE:
-      displacement = sign_extend16(word);
+      displacement = value_of<fields::d>(word);
       break;
     case gekko::Sig::PSQ_D:
-      displacement = (word & 0x800) ? (word & 0xFFF) | 0xFFFFF000u : word & 0xFFF;
+      displacement = value_of<fields::psq_d>(word);
       break;
     case gekko::Sig::X_LSWI: case gekko::Sig::X_STSWI:
       displacement = 0;
@@ -191,21 +206,8 @@ class Analyzer {
 
   void read_words(uint32_t count) {
     out_.words.resize(count);
+    program_.read_instructions(function_.address, out_.words);
     out_.ops.resize(count);
-    const Dol& dol = *program_.dol;
-    const uint8_t* bytes = count ? dol.data_at(function_.address, count * 4) : nullptr;
-    if (bytes) {
-      for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* p = bytes + i * 4;
-        out_.words[i] = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-      }
-      const auto& patches = program_.config->patches;
-      for (auto it = patches.lower_bound(function_.address); it != patches.end() && it->first < function_.end; ++it) {
-        if ((it->first - function_.address) % 4 == 0) out_.words[index_of(it->first)] = it->second;
-      }
-    } else {
-      for (uint32_t i = 0; i < count; ++i) out_.words[i] = program_.instruction(address_of(i));
-    }
     for (uint32_t i = 0; i < count; ++i) out_.ops[i] = gekko::decode(out_.words[i]);
   }
 
@@ -376,16 +378,14 @@ class Analyzer {
       bool have_mtctr = false;
       while (mtctr > block.start) {
         --mtctr;
-        const uint32_t word = out_.words[mtctr];
-        const uint32_t spr = ((word >> 16) & 31) | ((word >> 11) & 31) << 5;
-        if (out_.ops[mtctr] == Op::mtspr && spr == kCtr) {
+        if (out_.ops[mtctr] == Op::mtspr && value_of<fields::spr>(out_.words[mtctr]) == kCtr) {
           have_mtctr = true;
           break;
         }
       }
       if (!have_mtctr) continue;
 
-      const uint32_t rs = (out_.words[mtctr] >> 21) & 31;
+      const uint32_t rs = value_of<fields::rS>(out_.words[mtctr]);
       uint32_t load = mtctr;
       bool have_writer = false;
       while (load > block.start) {
@@ -397,11 +397,11 @@ class Analyzer {
       }
       if (!have_writer) continue;
       const uint32_t lwzx = out_.words[load];
-      if (out_.ops[load] != Op::lwzx || ((lwzx >> 21) & 31) != rs) continue;
+      if (out_.ops[load] != Op::lwzx || value_of<fields::rD>(lwzx) != rs) continue;
 
       RegState state = block.entry;
       for (uint32_t i = block.start; i < load; ++i) transfer(state, out_.words[i], out_.ops[i]);
-      const uint32_t ra = (lwzx >> 16) & 31, rb = (lwzx >> 11) & 31;
+      const uint32_t ra = value_of<fields::rA>(lwzx), rb = value_of<fields::rB>(lwzx);
       uint32_t table;
       if (ra != 0 && ((state.known >> ra) & 1u)) table = state.value[ra];
       else if ((state.known >> rb) & 1u) table = state.value[rb];

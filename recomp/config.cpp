@@ -2,11 +2,11 @@
 
 #include <toml++/toml.h>
 
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 
+#include "os/toml_read.h"
 #include "os/utf8.h"
+#include "recomp/emit_text.h"
 #include "recomp/program.h"
 
 namespace recomp {
@@ -16,39 +16,11 @@ namespace {
 // slip such as 4294967295 would ask for billions).
 constexpr uint32_t kMaxFileCount = 4096;
 
-// A number the way the file may write it: an integer, an integral floating-point
-// value or a boolean, within 0 to 0xFFFFFFFF.
-std::optional<uint32_t> number_of(const toml::node* node) {
-  if (!node) return std::nullopt;
-  if (const auto* integer = node->as_integer()) {
-    int64_t v = integer->get();
-    if (v < 0 || v > int64_t(0xFFFFFFFF)) return std::nullopt;
-    return uint32_t(v);
-  }
-  if (const auto* floating = node->as_floating_point()) {
-    double v = floating->get();
-    if (!std::isfinite(v) || std::floor(v) != v || v < 0.0 || v > 4294967295.0) return std::nullopt;
-    return uint32_t(v);
-  }
-  if (const auto* boolean = node->as_boolean()) return boolean->get() ? 1u : 0u;
-  return std::nullopt;
-}
-
-std::optional<bool> flag_of(const toml::node* node) {
-  if (!node) return std::nullopt;
-  if (const auto* boolean = node->as_boolean()) return boolean->get();
-  if (const auto* integer = node->as_integer()) return integer->get() != 0;
-  return std::nullopt;
-}
-
-std::optional<std::string> string_of(const toml::node* node) {
-  if (node && node->is_string()) return node->as_string()->get();
-  return std::nullopt;
-}
-
-const toml::node* key_of(const toml::table* table, const char* key) {
-  return table ? table->get(key) : nullptr;
-}
+// The file's values, read as every TOML file of the system is read.
+constexpr auto& number_of = os::toml_u32;
+constexpr auto& flag_of = os::toml_flag;
+constexpr auto& string_of = os::toml_string;
+constexpr auto& key_of = os::toml_key;
 
 std::string resolve(const std::filesystem::path& base, const std::string& text) {
   if (text.empty()) return text;
@@ -67,16 +39,21 @@ bool is_identifier(const std::string& name) {
   return true;
 }
 
-std::string hex8(uint32_t value) {
-  char buffer[12];
-  std::snprintf(buffer, sizeof buffer, "%08X", value);
-  return buffer;
-}
-
-// The array-of-tables key's elements, or null when the key is missing or not an array.
-const toml::array* array_of(const toml::table& root, const char* key) {
-  const toml::node* node = root.get(key);
-  return node ? node->as_array() : nullptr;
+// Calls read(entry) for each table of the array of tables [[key]] (none when the key is
+// missing); false, with the message that read or this function set, at the first failure.
+template <class Read>
+bool for_each_table(const toml::table& root, const char* key, std::string* message, Read read) {
+  const toml::array* entries = os::toml_array(root, key);
+  if (!entries) return true;
+  for (const toml::node& element : *entries) {
+    const toml::table* entry = element.as_table();
+    if (!entry) {
+      *message = std::string("[[") + key + "]] entries must be tables";
+      return false;
+    }
+    if (!read(entry)) return false;
+  }
+  return true;
 }
 
 bool apply(Config* config, const toml::table& root, const std::filesystem::path& base,
@@ -130,96 +107,75 @@ bool apply(Config* config, const toml::table& root, const std::filesystem::path&
     }
   }
 
-  if (const toml::array* entries = array_of(root, "function")) {
-    for (const toml::node& element : *entries) {
-      const toml::table* entry = element.as_table();
-      if (!entry) {
-        *message = "[[function]] entries must be tables";
-        return false;
-      }
-      auto address = number_of(entry->get("address"));
-      auto size = number_of(entry->get("size"));
-      if (!address || !size) {
-        *message = "[[function]] needs address and size";
-        return false;
-      }
-      config->functions.push_back({*address, *size, string_of(entry->get("name")).value_or("")});
+  const bool function_entries_read = for_each_table(root, "function", message, [&](const toml::table* entry) {
+    auto address = number_of(entry->get("address"));
+    auto size = number_of(entry->get("size"));
+    if (!address || !size) {
+      *message = "[[function]] needs address and size";
+      return false;
     }
-  }
+    config->functions.push_back({*address, *size, string_of(entry->get("name")).value_or("")});
+    return true;
+  });
+  if (!function_entries_read) return false;
 
-  if (const toml::array* entries = array_of(root, "jump_table")) {
-    for (const toml::node& element : *entries) {
-      const toml::table* entry = element.as_table();
-      if (!entry) {
-        *message = "[[jump_table]] entries must be tables";
-        return false;
-      }
-      auto bctr = number_of(entry->get("bctr"));
-      auto table = number_of(entry->get("table"));
-      auto count = number_of(entry->get("count"));
-      if (!bctr || !table || !count) {
-        *message = "[[jump_table]] needs bctr, table and count";
-        return false;
-      }
-      config->jump_tables.push_back({*bctr, *table, *count});
+  const bool jumptable_entries_read = for_each_table(root, "jump_table", message, [&](const toml::table* entry) {
+    auto bctr = number_of(entry->get("bctr"));
+    auto table = number_of(entry->get("table"));
+    auto count = number_of(entry->get("count"));
+    if (!bctr || !table || !count) {
+      *message = "[[jump_table]] needs bctr, table and count";
+      return false;
     }
-  }
+    config->jump_tables.push_back({*bctr, *table, *count});
+    return true;
+  });
+  if (!jumptable_entries_read) return false;
 
-  if (const toml::array* entries = array_of(root, "patch")) {
-    for (const toml::node& element : *entries) {
-      const toml::table* entry = element.as_table();
-      if (!entry) {
-        *message = "[[patch]] entries must be tables";
-        return false;
-      }
-      auto address = number_of(entry->get("address"));
-      auto value = number_of(entry->get("value"));
-      if (!address || !value) {
-        *message = "[[patch]] needs address and value";
-        return false;
-      }
-      config->patches[*address] = *value;
+  const bool patch_entries_read = for_each_table(root, "patch", message, [&](const toml::table* entry) {
+    auto address = number_of(entry->get("address"));
+    auto value = number_of(entry->get("value"));
+    if (!address || !value) {
+      *message = "[[patch]] needs address and value";
+      return false;
     }
-  }
+    config->patches[*address] = *value;
+    return true;
+  });
+  if (!patch_entries_read) return false;
 
-  if (const toml::array* entries = array_of(root, "hook")) {
-    for (const toml::node& element : *entries) {
-      const toml::table* entry = element.as_table();
-      if (!entry) {
-        *message = "[[hook]] entries must be tables";
-        return false;
-      }
-      auto address = number_of(entry->get("address"));
-      if (!address) {
-        *message = "[[hook]] needs an address";
-        return false;
-      }
-      std::string function = string_of(entry->get("function")).value_or("");
-      if (function.empty()) {
-        *message = "[[hook]] needs a function name";
-        return false;
-      }
-      if (!is_identifier(function)) {
-        *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
-                   "\" is not a C++ identifier";
-        return false;
-      }
-      // The rules that keep the functions' own names clear of keywords and of the names
-      // the generated code uses leave a usable name as it is.
-      if (sanitize_identifier(function, *address) != function) {
-        *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
-                   "\" is a name C++ or the generated code keeps for itself";
-        return false;
-      }
-      Hook hook;
-      hook.address = *address;
-      hook.function = std::move(function);
-      hook.skip = flag_of(entry->get("skip")).value_or(false);
-      hook.returns = flag_of(entry->get("return")).value_or(false);
-      config->hooks[*address] = std::move(hook);
+  const bool hook_entries_read = for_each_table(root, "hook", message, [&](const toml::table* entry) {
+    auto address = number_of(entry->get("address"));
+    if (!address) {
+      *message = "[[hook]] needs an address";
+      return false;
     }
-  }
-  return true;
+    std::string function = string_of(entry->get("function")).value_or("");
+    if (function.empty()) {
+      *message = "[[hook]] needs a function name";
+      return false;
+    }
+    if (!is_identifier(function)) {
+      *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
+                 "\" is not a C++ identifier";
+      return false;
+    }
+    // The rules that keep the functions' own names clear of keywords and of the names
+    // the generated code uses leave a usable name as it is.
+    if (sanitize_identifier(function, *address) != function) {
+      *message = "[[hook]] at " + hex8(*address) + ": function \"" + function +
+                 "\" is a name C++ or the generated code keeps for itself";
+      return false;
+    }
+    Hook hook;
+    hook.address = *address;
+    hook.function = std::move(function);
+    hook.skip = flag_of(entry->get("skip")).value_or(false);
+    hook.returns = flag_of(entry->get("return")).value_or(false);
+    config->hooks[*address] = std::move(hook);
+    return true;
+  });
+  return hook_entries_read;
 }
 
 }  // namespace

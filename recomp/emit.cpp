@@ -6,6 +6,7 @@
 #include "recomp/branch.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -36,19 +37,6 @@ void append_decimal(std::string& out, int64_t value) {
     magnitude /= 10;
   } while (magnitude);
   if (value < 0) *--p = '-';
-  out.append(p, end);
-}
-
-void append_hex(std::string& out, uint64_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char digits[16];
-  char* end = digits + sizeof digits;
-  char* p = end;
-  do {
-    *--p = kDigits[value & 15];
-    value >>= 4;
-  } while (value);
-  out += "0x";
   out.append(p, end);
 }
 
@@ -111,13 +99,22 @@ void trap_statement(std::string& out, const Instruction& in) {
 
 using StatementForm = void (*)(std::string&, const Instruction&);
 
-// By OpCategory: Compute, Memory, System, Trap. Branch rows go to emit_branch.
-constexpr StatementForm kStatementForms[] = {
-    compute_statement,
-    memory_statement,
-    system_statement,
-    trap_statement,
+// By OpCategory (each row stands at its category's value); Branch rows go to emit_branch.
+struct CategoryForm {
+  OpCategory category;
+  StatementForm form;
 };
+constexpr CategoryForm kStatementForms[] = {
+    {OpCategory::Compute, compute_statement},
+    {OpCategory::Memory, memory_statement},
+    {OpCategory::System, system_statement},
+    {OpCategory::Trap, trap_statement},
+};
+static_assert(std::size(kStatementForms) == static_cast<size_t>(OpCategory::Branch) && [] {
+  for (size_t i = 0; i < std::size(kStatementForms); ++i)
+    if (static_cast<size_t>(kStatementForms[i].category) != i) return false;
+  return true;
+}(), "kStatementForms must hold one row per non-branch OpCategory, in the enumeration's order");
 
 std::string fatal(const std::string& message) { return "::ppc::fatal(\"" + message + "\");"; }
 
@@ -231,14 +228,14 @@ void FunctionEmitter::emit_instruction(uint32_t address, uint32_t word, Op op) {
   const Instruction in{address, word, info,
                        access != analysis.access.end() ? access->second : AccessKind::Checked};
   body += "  ";
-  kStatementForms[static_cast<size_t>(info.category)](body, in);
+  kStatementForms[static_cast<size_t>(info.category)].form(body, in);
   body += '\n';
 }
 
 void FunctionEmitter::emit_branch(uint32_t a, uint32_t w, Op op) {
   const std::string a4 = literal(a + 4);
   auto condition = [w](const char* function) {
-    return std::string(function) + "(ctx, " + std::to_string((w >> 21) & 31) + ", " + std::to_string((w >> 16) & 31) + ")";
+    return std::string(function) + "(ctx, " + std::to_string(branch::bo(w)) + ", " + std::to_string(branch::bi(w)) + ")";
   };
   // A linking branch evaluates its condition before LR is written; an unconditional one
   // writes "true" instead.

@@ -16,6 +16,24 @@ void append_hex8(std::string& out, uint32_t value) {
   out.append(digits, 8);
 }
 
+std::string hex8(uint32_t value) {
+  std::string out;
+  append_hex8(out, value);
+  return out;
+}
+
+void append_hex(std::string& out, uint64_t value) {
+  char digits[16];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  do {
+    *--p = kHexDigits[value & 15];
+    value >>= 4;
+  } while (value);
+  out += "0x";
+  out.append(p, end);
+}
+
 void append_literal(std::string& out, uint32_t value) {
   out += "0x";
   append_hex8(out, value);

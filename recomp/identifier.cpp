@@ -1,8 +1,8 @@
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 
+#include "recomp/emit_text.h"
 #include "recomp/program.h"
 
 namespace recomp {
@@ -37,16 +37,16 @@ bool is_ascii_alnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-std::string hex_suffix(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "_%08X", address);
-  return text;
-}
-
 }  // namespace
 
+std::string address_suffix(uint32_t address) {
+  std::string suffix = "_";
+  append_hex8(suffix, address);
+  return suffix;
+}
+
 std::string sanitize_identifier(const std::string& name, uint32_t address) {
-  if (name.empty()) return "fn" + hex_suffix(address);
+  if (name.empty()) return "fn" + address_suffix(address);
 
   std::string result = name;
   for (char& c : result) {
@@ -65,7 +65,7 @@ std::string sanitize_identifier(const std::string& name, uint32_t address) {
     collapsed += c;
   }
   if (collapsed[0] == '_') collapsed.insert(collapsed.begin(), 'f');
-  return collapsed + hex_suffix(address);
+  return collapsed + address_suffix(address);
 }
 
 }  // namespace recomp

@@ -1,21 +1,11 @@
 #include "recomp/program.h"
 
-#include "recomp/branch.h"
-
-#include <cstdio>
-
 #include "gekko/ops.h"
+#include "recomp/branch.h"
+#include "recomp/emit_text.h"
 
 namespace recomp {
 namespace {
-
-std::string hex_suffix(uint32_t address) {
-  char text[16];
-  std::snprintf(text, sizeof text, "_%08X", address);
-  return text;
-}
-
-std::string hex8(uint32_t value) { return hex_suffix(value).substr(1); }
 
 // The identifier for a function, unique against used, which then holds it. A name whose
 // identifier is taken gets "_" and the address; should even that be taken (a function
@@ -23,7 +13,7 @@ std::string hex8(uint32_t value) { return hex_suffix(value).substr(1); }
 std::string unique_identifier(const std::string& name, uint32_t address, std::set<std::string>& used) {
   std::string identifier = sanitize_identifier(name, address);
   if (used.contains(identifier)) {
-    const std::string stem = identifier + hex_suffix(address);
+    const std::string stem = identifier + address_suffix(address);
     identifier = stem;
     for (unsigned n = 2; used.contains(identifier); ++n) identifier = stem + "_" + std::to_string(n);
   }
@@ -146,10 +136,14 @@ void Program::add_secondary_entries(const SymbolFile* symbols, std::set<std::str
   };
 
   std::map<uint32_t, uint32_t> entries;  // target -> end of the function that holds it
+  std::vector<uint32_t> words;
   for (size_t i = 0; i < primary_count; ++i) {
     const Function& function = functions[i];
-    for (uint32_t address = function.address; address < function.end; address += 4) {
-      const uint32_t word = instruction(address);
+    words.resize((function.end - function.address) / 4);
+    read_instructions(function.address, words);
+    for (uint32_t k = 0; k < words.size(); ++k) {
+      const uint32_t address = function.address + k * 4;
+      const uint32_t word = words[k];
       const gekko::Op op = gekko::decode(word);
       if (op != gekko::Op::b && op != gekko::Op::bc) continue;
       const uint32_t target = branch::target(word, op, address);
@@ -172,13 +166,29 @@ void Program::add_secondary_entries(const SymbolFile* symbols, std::set<std::str
 }
 
 uint32_t Program::instruction(uint32_t address) const {
-  if (!config->patches.empty()) {
-    auto patch = config->patches.find(address);
-    if (patch != config->patches.end()) return patch->second;
-  }
   uint32_t word = 0;
-  dol->read_u32(address, &word);
+  read_instructions(address, {&word, 1});
   return word;
+}
+
+void Program::read_instructions(uint32_t address, std::span<uint32_t> words) const {
+  const auto count = static_cast<uint32_t>(words.size());
+  if (count == 0) return;
+  // A whole function normally lies in one section: one look-up, then plain big-endian reads.
+  if (const uint8_t* bytes = dol->data_at(address, count * 4)) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint8_t* p = bytes + i * 4;
+      words[i] = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    }
+  } else {
+    for (uint32_t i = 0; i < count; ++i) {
+      words[i] = 0;
+      dol->read_u32(address + i * 4, &words[i]);
+    }
+  }
+  const uint64_t end = uint64_t{address} + uint64_t{count} * 4;
+  for (auto it = config->patches.lower_bound(address); it != config->patches.end() && it->first < end; ++it)
+    if ((it->first - address) % 4 == 0) words[(it->first - address) / 4] = it->second;
 }
 
 const Function* Program::function_at(uint32_t address) const {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct Program {
 
   // The instruction word at address: a configured patch, else the executable's word, else 0.
   uint32_t instruction(uint32_t address) const;
+  // The instruction words from address on, one per element of words, as instruction reads
+  // each: the one reading of a function's words for the model and the analysis.
+  void read_instructions(uint32_t address, std::span<uint32_t> words) const;
   // The function that starts exactly at address, or null.
   const Function* function_at(uint32_t address) const;
   // The size of the object symbol that starts exactly at address.
@@ -69,5 +73,8 @@ const char* access_kind_name(AccessKind kind);
 // A symbol name made into a C++ identifier that no keyword or name of the generated code
 // can clash with; names that had to be rewritten carry "_" and the address.
 std::string sanitize_identifier(const std::string& name, uint32_t address);
+// "_" and the address in eight upper-case hexadecimal digits: what a rewritten or clashing
+// name carries to make it unique.
+std::string address_suffix(uint32_t address);
 
 }  // namespace recomp

@@ -5,6 +5,10 @@
 // with -O2 -fno-tree-vectorize, since the guest code has no vector unit to match).
 // Times are the child process's CPU time (user + system), robust on a shared machine.
 // Also: how many guest instructions g++ -O2 compiles per core-second with the runtime.
+// VARNOK_BENCH_REFERENCE names another package folder (the sample package of an earlier
+// checkout, say): each program is then also built with that package's runtime and run in
+// the same session, so that a change of the runtime is measured side by side, at the end in
+// alternating runs (VARNOK_BENCH_ROUNDS of them, 20 by default).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,8 +86,13 @@ struct Variant {
 struct Workload {
   std::string name;
   std::string expected;
-  std::vector<Variant> variants;  // recompiled, qemu, native, native scalar
+  std::vector<Variant> variants;  // recompiled, qemu, native, native scalar[, reference]
 };
+
+fs::path reference_package() {
+  const char* reference = std::getenv("VARNOK_BENCH_REFERENCE");
+  return reference && *reference ? fs::path(reference) : fs::path();
+}
 
 testing_support::TempDir* g_dir = nullptr;
 
@@ -166,6 +176,16 @@ bool prepare(std::string* log) {
                   {"native -O2 scalar", {scalar.string()}}};
     g_workloads.push_back(std::move(w));
     report_compile_speed(name, game);
+    if (!reference_package().empty()) {
+      e2e::BuildSettings settings;
+      settings.package = reference_package();
+      e2e::NativeGame reference;
+      const std::string reference_name = std::string(name) + "-reference";
+      if (!e2e::build_native(dir, reference_name, guest.dol, guest.symbols, settings, &reference, log)) return false;
+      g_workloads.back().variants.push_back(
+          {"reference runtime", {reference.program.string(), "--user-dir", (dir / "user").string(), reference.image.string()}});
+      report_compile_speed(reference_name, reference);
+    }
     if (!g_dir) {  // a kept folder: write down how its generated sources were compiled
       std::string command;
       for (const std::string& a : game.compile_command) command += "'" + a + "' ";
@@ -179,6 +199,14 @@ bool prepare(std::string* log) {
       !e2e::build_native(dir, "synthetic", guest.dol, guest.symbols, {}, &game, log))
     return false;
   report_compile_speed("synthetic (400 functions)", game);
+  if (!reference_package().empty()) {
+    e2e::BuildSettings settings;
+    settings.package = reference_package();
+    e2e::NativeGame reference;
+    if (!e2e::build_native(dir, "synthetic-reference", guest.dol, guest.symbols, settings, &reference, log))
+      return false;
+    report_compile_speed("synthetic, reference", reference);
+  }
   return true;
 }
 
@@ -192,6 +220,37 @@ void run_variant(benchmark::State& state, Workload* w, Variant* v) {
     state.SetIterationTime(t.cpu_seconds);
     if (v->best == 0 || t.cpu_seconds < v->best) v->best = t.cpu_seconds;
   }
+}
+
+// The recompiled program and the reference runtime's build in alternating runs (which goes
+// first alternates too), so that both see the same machine load: the best time of each and
+// the median of the per-round ratios.
+void compare_with_reference(const Workload& w, int rounds) {
+  const Variant& ours = w.variants[0];
+  const Variant& reference = w.variants[4];
+  std::vector<double> ratios;
+  double best_ours = 0, best_reference = 0;
+  for (int round = 0; round < rounds; ++round) {
+    double t[2];
+    for (int k = 0; k < 2; ++k) {
+      const bool first_ours = round % 2 == 0;
+      const Variant& v = (k == 0) == first_ours ? ours : reference;
+      const Timed timed = run_timed(v.argv);
+      if (timed.out != w.expected) {
+        std::printf("%s %s: the output differs from the native build's\n", w.name.c_str(), v.name.c_str());
+        return;
+      }
+      t[&v == &ours ? 0 : 1] = timed.cpu_seconds;
+    }
+    if (best_ours == 0 || t[0] < best_ours) best_ours = t[0];
+    if (best_reference == 0 || t[1] < best_reference) best_reference = t[1];
+    ratios.push_back(t[0] / t[1]);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  std::printf("%-7s side by side, %d alternating rounds: recompiled %8.1f ms, reference runtime %8.1f ms (best); "
+              "ratio %.3f (best times), %.3f (median of rounds)\n",
+              w.name.c_str(), rounds, best_ours * 1e3, best_reference * 1e3, best_ours / best_reference,
+              ratios[ratios.size() / 2]);
 }
 
 }  // namespace
@@ -218,6 +277,14 @@ int main(int argc, char** argv) {
                 w.name.c_str(), recompiled * 1e3, w.variants[1].best * 1e3, w.variants[1].best / recompiled,
                 w.variants[2].best * 1e3, recompiled / w.variants[2].best, w.variants[3].best * 1e3,
                 recompiled / w.variants[3].best);
+    if (w.variants.size() > 4)
+      std::printf("%-7s reference runtime %8.1f: the recompiled program takes %.3fx its time\n", w.name.c_str(),
+                  w.variants[4].best * 1e3, recompiled / w.variants[4].best);
+  }
+  if (!reference_package().empty()) {
+    const char* rounds = std::getenv("VARNOK_BENCH_ROUNDS");
+    std::printf("\n");
+    for (const Workload& w : g_workloads) compare_with_reference(w, rounds && *rounds ? std::atoi(rounds) : 20);
   }
   benchmark::Shutdown();
   delete g_dir;

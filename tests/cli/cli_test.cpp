@@ -198,6 +198,36 @@ TEST(Cli, ImageArgumentsAreTheOnlyImagesLookedAt) {
                      "\nDone. Start a game with Varnok, or with varnok-tl2 or varnok-tl1.\n");
 }
 
+TEST(Cli, ClosingLineNamesThePackagesPrograms) {
+  // A third game without an image: it is skipped, and its program is named all the same,
+  // the last game of the package first.
+  BuiltPackage p;
+  write_text(p.root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1', 'tl2', 'extra']\n");
+  write_text(p.root / "sdk" / "games" / "extra" / "game.toml",
+             "id = 'GZXE09'\ntitle = 'Extra'\ndol_sha1 = ''\nexecutable = 'varnok-extra'\n");
+  auto run = spawn({p.cli});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::string closing = "\nDone. Start a game with Varnok, or with varnok-extra, varnok-tl2 or varnok-tl1.\n";
+  ASSERT_GE(run.out.size(), closing.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing);
+}
+
+TEST(Cli, ErrorsComeAfterWhatWasPrintedBefore) {
+  // With both streams in one file, the failed update of images.toml (the user folder is
+  // a file) follows the game's lines, as on a console.
+  BuiltPackage p;
+  write_text(p.root / "user", "not a folder");
+  auto run = spawn({"/bin/sh", "-c", "exec \"$0\" > both.txt 2>&1", p.cli}, p.dir.path().string());
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string both = testing_support::read_text(p.dir / "both.txt");
+  const std::size_t game = both.find("\nTarnello (GZXE01)\nAlready built by this version (--force rebuilds it).\n");
+  const std::size_t error = both.find("cannot write ");
+  ASSERT_NE(game, std::string::npos) << both;
+  ASSERT_NE(error, std::string::npos) << both;
+  EXPECT_LT(game, error) << both;
+  EXPECT_LT(error, both.find("\nTarnello 2 (GZXE02)\n")) << both;
+}
+
 TEST(Cli, NoImageAtAll) {
   BuiltPackage p;
   auto run = spawn({p.cli, (p.dir / "missing.iso").string()});

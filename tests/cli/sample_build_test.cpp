@@ -53,7 +53,8 @@ TEST(SampleBuild, ForceJobsKeepBuildThenTheGameMatchesQemu) {
   EXPECT_EQ(run.err, "");
   EXPECT_NE(run.out.find("\rCompiling 14 files (4 at a time)\n\r    0%"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\r  100%\rLinking\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("\nDone. Start a game with Varnok"), std::string::npos);
+  // The closing line names the package's own game program.
+  EXPECT_NE(run.out.find("\nDone. Start a game with Varnok, or with varnok-sample.\n"), std::string::npos) << run.out;
 
   // Objects named by position and stem, the generated sources kept.
   const fs::path build = root / "build" / "VSMP01";

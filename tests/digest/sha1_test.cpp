@@ -17,6 +17,8 @@ struct Sha1Path {
   disc::Sha1Blocks blocks;
   bool accelerated;
 };
+// CTest lists a case with its parameter: the path's name, not its bytes.
+void PrintTo(const Sha1Path& path, std::ostream* out) { *out << path.name; }
 
 // Every case runs once on the portable compression and once on the processor's SHA
 // instructions (skipped where the processor has none).

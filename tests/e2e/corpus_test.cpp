@@ -25,6 +25,8 @@ struct CorpusCase {
   e2e::GuestProgram program;
   bool small_data = false;
 };
+// CTest lists a case with its parameter: the program's name, not the record's bytes.
+void PrintTo(const CorpusCase& c, std::ostream* out) { *out << c.program.name; }
 
 const CorpusCase kCorpus[] = {
     {{"arith", {"arith.c", "arith_ops.S"}}},

@@ -44,7 +44,8 @@ bool build_native(const fs::path& dir, const std::string& name, const fs::path& 
   };
   installer::Package package;
   std::string error;
-  if (!installer::load_package(package_root(), &package, &error)) return fail(error);
+  const fs::path root = settings.package.empty() ? package_root() : settings.package;
+  if (!installer::load_package(root, &package, &error)) return fail(error);
 
   // The recompiler, configured as the package build configures it.
   recomp::Config config;

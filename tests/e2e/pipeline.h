@@ -26,6 +26,9 @@ struct NativeGame {
 };
 
 struct BuildSettings {
+  // The package whose runtime and flags build the game; empty: the sample package of the
+  // source tree (package_root()).
+  std::filesystem::path package;
   std::string game_id = "VE2E01";
   std::string title = "Varnok end-to-end test";
   std::vector<std::string> extra_cxx_flags;

@@ -95,7 +95,7 @@ void _start(void) {
 // object, the program-counter load, conditional returns, calls through CTR, supervisor and
 // cache instructions, a system call, rfi, an invalid word, a jump to no function, a call to
 // an exception-return function and a function that ends in a call.
-constexpr const char* kAsmProgram = R"(
+const std::string kAsmProgram = R"(
   .text
   .globl _start
   .type _start, @function
@@ -131,19 +131,7 @@ _start:
 
   .globl dispatch
   .type dispatch, @function
-dispatch:
-  lis 4, jump_table@ha
-  addi 4, 4, jump_table@l
-  slwi 3, 3, 2
-  lwzx 4, 4, 3
-  mtctr 4
-  bctr
-case_0:
-  li 3, 10
-  blr
-case_1:
-  li 3, 11
-  b case_0
+)" + std::string(ppc_testing::kTableDispatch) + R"(  b case_0
 case_2:
   lis 12, fnptr@ha
   lwz 12, fnptr@l(12)

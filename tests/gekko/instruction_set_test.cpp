@@ -7,16 +7,13 @@
 #include "assembled_rows.h"
 #include "gekko/ops.h"
 #include "reference_decode.h"
+#include "support/hex.h"
 
 namespace {
 
 using gekko::Op;
 
-std::string hex(uint32_t word) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", word);
-  return text;
-}
+using testing_support::hex;
 
 // Every row, assembled by the GNU assembler: the word decodes to the row, each field reads
 // back the value written in the line, and encode gives the assembler's word.

@@ -8,6 +8,7 @@
 
 #include "gekko/ops.h"
 #include "model_support.h"
+#include "support/hex.h"
 #include "support/temp_dir.h"
 
 namespace recomp {
@@ -30,11 +31,7 @@ using Labels = std::set<uint32_t>;
 constexpr AccessKind kRam = AccessKind::Ram, kMmio = AccessKind::Mmio, kGp = AccessKind::GatherPipe,
                      kChecked = AccessKind::Checked;
 
-std::string hex(uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", value);
-  return text;
-}
+using testing_support::hex;
 
 std::string unresolved(uint32_t bctr) { return "unresolved bctr at " + hex(bctr) + " (dispatched at runtime)"; }
 std::string dropped(uint32_t table, uint32_t entry) {

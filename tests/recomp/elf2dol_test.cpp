@@ -52,7 +52,7 @@ void _start(void) {
 
 // Hand-written code: an absolute jump table, untyped labels, a function without a
 // size, and a second code section.
-constexpr const char* kAsmProgram = R"(
+const std::string kAsmProgram = R"(
   .text
   .globl _start
   .type _start, @function
@@ -65,19 +65,7 @@ _start:
 
   .globl dispatch
   .type dispatch, @function
-dispatch:
-  lis 4, jump_table@ha
-  addi 4, 4, jump_table@l
-  slwi 3, 3, 2
-  lwzx 4, 4, 3
-  mtctr 4
-  bctr
-case_0:
-  li 3, 10
-  blr
-case_1:
-  li 3, 11
-  blr
+)" + std::string(ppc_testing::kTableDispatch) + R"(  blr
 case_2:
   li 3, 12
   blr

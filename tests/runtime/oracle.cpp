@@ -1,11 +1,13 @@
 #include "oracle.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "guest_memory.h"
+#include "support/hex.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 
@@ -40,11 +42,7 @@ void put64(std::string& b, std::size_t at, u64 v) {
 u32 get32(const u8* p) { return (u32{p[0]} << 24) | (u32{p[1]} << 16) | (u32{p[2]} << 8) | p[3]; }
 u64 get64(const u8* p) { return (u64{get32(p)} << 32) | get32(p + 4); }
 
-std::string hex(u64 v, int digits = 8) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(v));
-  return text;
-}
+std::string hex(u64 v, int digits = 8) { return "0x" + testing_support::hex(v, digits); }
 
 // The state a case ends with, from either side.
 struct State {
@@ -123,10 +121,11 @@ void run_case(const Case& c, std::size_t i, u8* base) {
   for (int k = 0; k < 4; ++k) ctx.fpr[1 + k].ps0 = ppc::double_of(c.fpr[k]);
   ppc::set_cr(ctx, c.cr);
   ppc::set_xer(ctx, c.xer);
-  ctx.fpscr = ppc::detail::fpscr_summarised(c.fpscr);
-  ppc::clear_host_fp_exceptions();
+  ppc::set_fpscr(ctx, c.fpscr);
   c.run(ctx, base);
   ppc::sync_fpscr(ctx);
+  const u32 fpscr = ctx.fpscr;
+  ppc::set_fpscr(ctx, 0);  // the host's own code runs in round-to-nearest
   u8* out = base + rec;
   auto w32 = [&](u32 at, u32 v) { ppc::detail::store_be<u32>(out + at, v); };
   for (int k = 0; k < 6; ++k) w32(kOutGpr + 4 * k, ctx.gpr[3 + k]);
@@ -134,7 +133,7 @@ void run_case(const Case& c, std::size_t i, u8* base) {
   w32(kOutCr, ppc::get_cr(ctx));
   w32(kOutXer, ppc::get_xer(ctx));
   w32(kOutFpscr, 0);
-  w32(kOutFpscr + 4, ctx.fpscr);
+  w32(kOutFpscr + 4, fpscr);
 }
 
 std::string inputs_text(const Case& c) {
@@ -157,7 +156,10 @@ std::string differences(const Case& c, const State& want, const State& got) {
       d += "  f" + std::to_string(1 + k) + ": qemu " + hex(want.fpr[k], 16) + ", runtime " + hex(got.fpr[k], 16) + "\n";
   if ((want.cr ^ got.cr) & m.cr_mask) d += "  cr: qemu " + hex(want.cr) + ", runtime " + hex(got.cr) + "\n";
   if ((want.xer ^ got.xer) & m.xer_mask) d += "  xer: qemu " + hex(want.xer) + ", runtime " + hex(got.xer) + "\n";
-  if ((want.fpscr ^ got.fpscr) & m.fpscr_mask)
+  u32 fpscr_mask = m.fpscr_mask;
+  const double result = std::fabs(ppc::double_of(want.fpr[0]));
+  if (m.single_result && result != 0.0 && result < 0x1p-126) fpscr_mask &= ~ppc::fpscr::kC;
+  if ((want.fpscr ^ got.fpscr) & fpscr_mask)
     d += "  fpscr: qemu " + hex(want.fpscr) + ", runtime " + hex(got.fpscr) + "\n";
   if (m.memory && std::memcmp(want.memory, got.memory, kMemSize) != 0) {
     for (u32 k = 0; k < kMemSize; k += 4)

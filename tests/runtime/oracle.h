@@ -31,6 +31,10 @@ struct Compare {
   u64 fpr_bits[4] = {~0ull, ~0ull, ~0ull, ~0ull};  // compared bits of f1..f4
   u32 fpscr_mask = 0;
   bool memory = true;
+  // A single-precision result in f1: qemu judges its class (FPRF) in double format, where
+  // the processor judges it in single format, so for a single denormal (a normal double)
+  // the class bit C is not compared.
+  bool single_result = false;
 };
 
 struct Case {

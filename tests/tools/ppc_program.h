@@ -8,6 +8,23 @@
 
 namespace ppc_testing {
 
+// A function `dispatch` that runs case r3 of a switch through the table of code addresses
+// `jump_table`, as compilers write it, with its first cases: case_0 (returns 10) and the
+// start of case_1 (r3 = 11), which the program goes on to finish.
+inline constexpr const char* kTableDispatch = R"(dispatch:
+  lis 4, jump_table@ha
+  addi 4, 4, jump_table@l
+  slwi 3, 3, 2
+  lwzx 4, 4, 3
+  mtctr 4
+  bctr
+case_0:
+  li 3, 10
+  blr
+case_1:
+  li 3, 11
+)";
+
 struct SourceFile {
   std::string name;  // e.g. "main.c" or "tables.S"; the suffix picks the language
   std::string text;

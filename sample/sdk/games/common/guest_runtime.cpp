@@ -70,7 +70,7 @@ void reset_context(Context& ctx, u8* base, const RecompiledModule& module) {
   ctx.gpr[13] = module.sda_base;
   ctx.msr = 0x00002032u;    // FP, IR, DR
   ctx.hid2 = 0xA0000000u;   // LSQE, PSE: quantized loads and paired singles on
-  clear_host_fp_exceptions();  // the FPSCR starts clear: so must the host's flags it follows
+  set_fpscr(ctx, 0);  // and the host's rounding mode and exception flags with it
 }
 
 void linux_syscall(Context& ctx, u8* base, u32) {

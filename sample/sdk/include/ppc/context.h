@@ -33,6 +33,10 @@ inline constexpr u32 kVXIDI = 0x00400000u;
 inline constexpr u32 kVXZDZ = 0x00200000u;
 inline constexpr u32 kVXIMZ = 0x00100000u;
 inline constexpr u32 kVXVC = 0x00080000u;
+inline constexpr u32 kFR = 0x00040000u;
+inline constexpr u32 kFI = 0x00020000u;
+inline constexpr u32 kFPRF = 0x0001F000u;  // the result class: C and FPCC
+inline constexpr u32 kC = 0x00010000u;
 inline constexpr u32 kFPCC = 0x0000F000u;
 inline constexpr u32 kVXSOFT = 0x00000400u;
 inline constexpr u32 kVXSQRT = 0x00000200u;
@@ -54,10 +58,18 @@ struct Context {
   u8 xer_ov = 0;
   u8 xer_ca = 0;
   u8 xer_bc = 0;  // byte count of lswx/stswx (7 bits)
+  // The FPSCR, as far as it is settled: the exception bits the host recorded, those in
+  // fpscr_pending, and FR, FI and the result class of the operation in fp_kind are folded
+  // in by sync_fpscr, which anything reading fpscr from outside the ops calls first (the
+  // ops that read the FPSCR do so themselves). Setting it goes through set_fpscr, which
+  // also sets the host's rounding mode.
   u32 fpscr = 0;
-  // FPSCR exception bits raised by the ops and not yet folded into fpscr (see
-  // sync_fpscr, which anything reading fpscr from outside the ops calls first).
+  // FPSCR exception bits raised by the ops' rare paths and not yet folded into fpscr.
   u32 fpscr_pending = 0;
+  // The last arithmetic operation (a detail::fpop value, 0 for none) and its operands:
+  // FR, FI and FPRF are worked out from them only when something reads the FPSCR.
+  u8 fp_kind = 0;
+  double fp_operand[3] = {};
   u32 gqr[8] = {};
   u32 lr = 0;
   u32 ctr = 0;
@@ -73,7 +85,7 @@ struct Context {
   u32 ear = 0;
   u32 pvr = 0x00083214u;  // the console processor's version register
   u32 sr[16] = {};
-  // Time base: the guest value is host ticks (see ppc/system.h) plus this offset.
+  // Time base: the guest value is host ticks (see ppc/ops_system.h) plus this offset.
   u64 tb_offset = 0;
   // Decrementer: the value last written and the time base at that moment.
   u32 dec = 0;

@@ -1,16 +1,15 @@
 // Floating-point (double and single precision) arithmetic, conversions, moves,
 // compares and FPSCR moves.
 //
-// Arithmetic follows the host's IEEE arithmetic in round-to-nearest: the FPSCR rounding
-// mode is honoured by fctiw only. The arithmetic ops record the exception bits (FX, the
-// VX causes, OX, UX, ZX, XX and the summaries VX and FEX) but not the result class
-// (FPRF) nor FR and FI; a record form copies FPSCR FX, FEX, VX, OX into CR1.
+// Arithmetic rounds as FPSCR[RN] says and records what the processor records: the
+// exception bits (FX, the VX causes, OX, UX, ZX, XX and the summaries VX and FEX), FR, FI
+// and the result class FPRF (see ppc/float_support.h for how). A record form copies
+// FPSCR FX, FEX, VX, OX into CR1.
 //
 // As on the console processor in paired-single mode, an instruction that rounds to
 // single precision (fadds ..., fres, frsp, lfs) writes its result to both halves of the
 // register; double-precision results go to ps0 only.
 #pragma once
-
 
 #include "ppc/float_support.h"
 
@@ -31,221 +30,90 @@ PPC_INLINE void set_bits(Context& c, int d, u64 r, int rc) {
   if (rc) set_cr1(c);
 }
 
-// a*c + b with one rounding.
-PPC_INLINE double madd(double a, double c, double b) { return fix_nan(__builtin_fma(a, c, b), a, b, c); }
-PPC_INLINE double msub(double a, double c, double b) { return fix_nan(__builtin_fma(a, c, -b), a, b, c); }
-// The negated forms negate a numeric result; a NaN passes with its sign unchanged.
-PPC_INLINE double nmadd(double a, double c, double b) {
-  const double r = __builtin_fma(a, c, b);
-  return is_nan(r) ? pick_nan(a, b, c) : -r;
+// A-form arithmetic: frD = frA op frB (or frC), or frA * frC +- frB for the fused forms.
+template <u32 Kind>
+PPC_INLINE void binary(Context& c, int d, int a, int b, int rc) {
+  const double r = arith<Kind>(c, c.fpr[a].ps0, c.fpr[b].ps0);
+  if constexpr ((Kind & fpop::kSingle) != 0) set_single(c, d, r, rc);
+  else set_double(c, d, r, rc);
 }
-PPC_INLINE double nmsub(double a, double c, double b) {
-  const double r = __builtin_fma(a, c, -b);
-  return is_nan(r) ? pick_nan(a, b, c) : -r;
-}
-
-// The 32-bit integer conversion of fctiw/fctiwz with rounding mode `mode` (FPSCR RN:
-// nearest-even, toward zero, toward +Inf, toward -Inf), saturating; NaN gives
-// 0x80000000. The upper word of the result is 0xFFF80000, as the console processor
-// leaves it. Written without libm rounding calls, which do not inline everywhere.
-PPC_INLINE u64 to_int_word(double x, u32 mode, bool* invalid = nullptr) {
-  u32 w;
-  if (is_nan(x)) [[unlikely]] {
-    w = 0x80000000u;
-    if (invalid) *invalid = true;
-  } else if (x >= 2147483648.0) {
-    w = 0x7FFFFFFFu;
-    if (invalid) *invalid = true;
-  } else if (x <= -2147483649.0) {
-    w = 0x80000000u;
-    if (invalid) *invalid = true;
-  } else {
-    s64 t = static_cast<s64>(x);  // toward zero
-    const double frac = x - static_cast<double>(t);  // exact
-    switch (mode) {
-      case 0:
-        if (frac > 0.5 || (frac == 0.5 && (t & 1))) ++t;
-        else if (frac < -0.5 || (frac == -0.5 && (t & 1))) --t;
-        break;
-      case 1: break;
-      case 2: if (frac > 0.0) ++t; break;
-      default: if (frac < 0.0) --t; break;
-    }
-    w = t > INT32_MAX ? 0x7FFFFFFFu : t < INT32_MIN ? 0x80000000u : static_cast<u32>(t);
-    if (invalid && (t > INT32_MAX || t < INT32_MIN)) *invalid = true;
-  }
-  return 0xFFF8000000000000ull | w;
-}
-
-// fctiw/fctiwz of a value that may not fit: a NaN or a saturated result is VXCVI (and
-// VXSNAN for a signalling NaN) without XX, so the host's inexact flag from the
-// conversion is dropped: the flags are put back as they were before it. A function of
-// its operands only (the flags end as they would without it, or with what the in-range
-// conversion sets), so the call is a plain computation for the optimiser.
-struct EdgeWord {
-  u64 word;
-  u32 bits;
-};
-PPC_COLD_CONST inline EdgeWord to_int_word_edge(double x, u32 mode) {
-  const u32 saved = host_flags();
-  bool bad = false;
-  const u64 r = to_int_word(x, mode, &bad);
-  if (!bad) return {r, 0u};
-  restore_host_flags(saved);
-  return {r, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u)};
-}
-
-PPC_INLINE u64 convert_word(Context& c, double x, u32 mode) {
-  if (x > -2147483648.0 && x < 2147483647.0) [[likely]]
-    return to_int_word(x, mode);
-  const EdgeWord e = to_int_word_edge(x, mode);
-  raise(c, e.bits);
-  return e.word;
+template <u32 Kind>
+PPC_INLINE void fused(Context& c, int d, int a, int cc, int b, int rc) {
+  const double r = arith<Kind>(c, c.fpr[a].ps0, c.fpr[cc].ps0, c.fpr[b].ps0);
+  if constexpr ((Kind & fpop::kSingle) != 0) set_single(c, d, r, rc);
+  else set_double(c, d, r, rc);
 }
 
 }  // namespace detail
 
 namespace op {
+
+namespace fp = detail::fpop;
 
 // ---- Double precision (A-form: frD, frA, [frC,] [frB,] rc) ----
-// Each op checks its result for a NaN only: the invalid-operation bits come from that
-// (rare) path, every other exception bit from the host's flags (detail::host_exceptions).
-PPC_INLINE void fadd(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::fix_nan(x + y, x, y, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  detail::set_double(c, d, r, rc);
-}
-PPC_INLINE void fsub(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::fix_nan(x - y, x, y, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  detail::set_double(c, d, r, rc);
-}
-PPC_INLINE void fmul(Context& c, int d, int a, int cc, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0;
-  const double r = detail::fix_nan(x * y, x, y, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXIMZ);
-  if (__builtin_fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_mul(c, x, y, r);
-  detail::set_double(c, d, r, rc);
-}
-PPC_INLINE void fdiv(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::fix_nan(x / y, x, y, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid_div(c, x, y);
-  if (__builtin_fabs(r) == detail::kMinNormalDouble) [[unlikely]] detail::tiny_div(c, x, y, r);
-  detail::set_double(c, d, r, rc);
-}
-
-}  // namespace op
-
-namespace detail {
-// The four fused forms, double (single = false) or single precision.
-template <double (*Fused)(double, double, double), bool Single>
-PPC_INLINE void fused(Context& c, int d, int a, int cc, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0, z = c.fpr[b].ps0;
-  const double r = Fused(x, y, z);
-  if (is_nan(r)) [[unlikely]] invalid_fma(c, x, y, z);
-  if constexpr (Single) {
-    const double s = round_single(r);
-    if (__builtin_fabs(s) == kMinNormalSingle) [[unlikely]] tiny_single(c, r);
-    set_single(c, d, s, rc);
-  } else {
-    set_double(c, d, r, rc);
-  }
-}
-}  // namespace detail
-
-namespace op {
-
-PPC_INLINE void fmadd(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::madd, false>(c, d, a, cc, b, rc);
-}
-PPC_INLINE void fmsub(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::msub, false>(c, d, a, cc, b, rc);
-}
+PPC_INLINE void fadd(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kAdd>(c, d, a, b, rc); }
+PPC_INLINE void fsub(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kSub>(c, d, a, b, rc); }
+PPC_INLINE void fmul(Context& c, int d, int a, int cc, int rc) { detail::binary<fp::kMul>(c, d, a, cc, rc); }
+PPC_INLINE void fdiv(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kDiv>(c, d, a, b, rc); }
+PPC_INLINE void fmadd(Context& c, int d, int a, int cc, int b, int rc) { detail::fused<fp::kMadd>(c, d, a, cc, b, rc); }
+PPC_INLINE void fmsub(Context& c, int d, int a, int cc, int b, int rc) { detail::fused<fp::kMsub>(c, d, a, cc, b, rc); }
+// The negated forms negate the rounded result; a NaN passes with its sign unchanged.
 PPC_INLINE void fnmadd(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::nmadd, false>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMadd | fp::kNegate>(c, d, a, cc, b, rc);
 }
 PPC_INLINE void fnmsub(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::nmsub, false>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMsub | fp::kNegate>(c, d, a, cc, b, rc);
 }
 // frD = frA >= 0 ? frC : frB; a NaN in frA selects frB. Bits are moved unchanged.
 PPC_INLINE void fsel(Context& c, int d, int a, int cc, int b, int rc) {
   const u64 r = bits_of(c.fpr[a].ps0 >= 0.0 ? c.fpr[cc].ps0 : c.fpr[b].ps0);
   detail::set_bits(c, d, r, rc);
 }
-// Reciprocal square root estimate (see detail::recip_sqrt for its precision).
+// Reciprocal square root estimate. The processor's estimates are accurate to 1/4096;
+// this gives the correctly rounded value, far inside that bound. Special cases follow
+// the processor: 1/sqrt(-0) = -Inf, 1/sqrt of a negative number = the default NaN.
 PPC_INLINE void frsqrte(Context& c, int d, int b, int rc) {
-  const double x = c.fpr[b].ps0;
-  const double r = detail::recip_sqrt(x);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, x, x, fpscr::kVXSQRT);
-  detail::set_double(c, d, r, rc);
+  detail::set_double(c, d, detail::arith<fp::kRecipSqrt>(c, c.fpr[b].ps0), rc);
 }
 
 // ---- Single precision ----
-PPC_INLINE void fadds(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::s_add(x, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x + y);
-  detail::set_single(c, d, r, rc);
-}
-PPC_INLINE void fsubs(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::s_sub(x, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXISI);
-  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x - y);
-  detail::set_single(c, d, r, rc);
-}
-PPC_INLINE void fmuls(Context& c, int d, int a, int cc, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[cc].ps0;
-  const double r = detail::s_mul(x, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, y, y, fpscr::kVXIMZ);
-  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x * y);
-  detail::set_single(c, d, r, rc);
-}
-PPC_INLINE void fdivs(Context& c, int d, int a, int b, int rc) {
-  const double x = c.fpr[a].ps0, y = c.fpr[b].ps0;
-  const double r = detail::s_div(x, y);
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid_div(c, x, y);
-  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x / y);
-  detail::set_single(c, d, r, rc);
-}
+PPC_INLINE void fadds(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kAdd | fp::kSingle>(c, d, a, b, rc); }
+PPC_INLINE void fsubs(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kSub | fp::kSingle>(c, d, a, b, rc); }
+PPC_INLINE void fmuls(Context& c, int d, int a, int cc, int rc) { detail::binary<fp::kMul | fp::kSingle>(c, d, a, cc, rc); }
+PPC_INLINE void fdivs(Context& c, int d, int a, int b, int rc) { detail::binary<fp::kDiv | fp::kSingle>(c, d, a, b, rc); }
 PPC_INLINE void fmadds(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::madd, true>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMadd | fp::kSingle>(c, d, a, cc, b, rc);
 }
 PPC_INLINE void fmsubs(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::msub, true>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMsub | fp::kSingle>(c, d, a, cc, b, rc);
 }
 PPC_INLINE void fnmadds(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::nmadd, true>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMadd | fp::kSingle | fp::kNegate>(c, d, a, cc, b, rc);
 }
 PPC_INLINE void fnmsubs(Context& c, int d, int a, int cc, int b, int rc) {
-  detail::fused<detail::nmsub, true>(c, d, a, cc, b, rc);
+  detail::fused<fp::kMsub | fp::kSingle | fp::kNegate>(c, d, a, cc, b, rc);
 }
-// Reciprocal estimate (see detail::recip for its precision), single precision.
+// Reciprocal estimate, single precision (see frsqrte for its precision); 1/±0 = ±Inf.
 PPC_INLINE void fres(Context& c, int d, int b, int rc) {
-  const double x = c.fpr[b].ps0;
-  const double r = detail::round_single(detail::recip(x));
-  if (detail::is_nan(r)) [[unlikely]] detail::invalid(c, x, x, x, 0);
-  detail::set_single(c, d, r, rc);
+  detail::set_single(c, d, detail::arith<fp::kRecip | fp::kSingle>(c, c.fpr[b].ps0), rc);
 }
 PPC_INLINE void frsp(Context& c, int d, int b, int rc) {
-  const double x = c.fpr[b].ps0;
-  if (detail::is_nan(x)) [[unlikely]] detail::invalid(c, x, x, x, 0);
-  const double r = detail::round_single(x);
-  if (__builtin_fabs(r) == detail::kMinNormalSingle) [[unlikely]] detail::tiny_single(c, x);
-  detail::set_single(c, d, r, rc);
+  detail::set_single(c, d, detail::arith<fp::kRound | fp::kSingle>(c, c.fpr[b].ps0), rc);
 }
 
 // ---- Conversions to integer ----
 // fctiw rounds by FPSCR RN; fctiwz toward zero.
 PPC_INLINE void fctiw(Context& c, int d, int b, int rc) {
-  detail::set_bits(c, d, detail::convert_word(c, c.fpr[b].ps0, c.fpscr & fpscr::kRN), rc);
+  const double x = c.fpr[b].ps0;
+  const u64 r = detail::convert_word<false>(c, x);
+  detail::note<fp::kConvert>(c, x, 0.0, 0.0);
+  detail::set_bits(c, d, r, rc);
 }
 PPC_INLINE void fctiwz(Context& c, int d, int b, int rc) {
-  detail::set_bits(c, d, detail::convert_word(c, c.fpr[b].ps0, 1), rc);
+  const double x = c.fpr[b].ps0;
+  const u64 r = detail::convert_word<true>(c, x);
+  detail::note<fp::kConvertZ>(c, x, 0.0, 0.0);
+  detail::set_bits(c, d, r, rc);
 }
 
 // ---- Moves (bits unchanged, ps0 only) ----
@@ -269,6 +137,9 @@ PPC_INLINE void fcmpo(Context& c, int crf, int a, int b) {
 }
 
 // ---- FPSCR moves ----
+// Each first brings the FPSCR up to date (sync_fpscr), so that a write overrides what
+// earlier ops recorded; a write of RN changes the host's rounding mode with it.
+//
 // mffs: the FPSCR in the low word; the upper word is 0xFFF80000 as fctiw leaves it.
 PPC_INLINE void mffs(Context& c, int d, int rc) {
   sync_fpscr(c);
@@ -284,32 +155,39 @@ PPC_INLINE void mcrfs(Context& c, int d, int s) {
 }
 // mtfsb0/mtfsb1 (crbD is an FPSCR bit number, 0 = the most significant). FEX and VX are
 // summaries and cannot be set or cleared directly.
-// Each FPSCR write first takes the exceptions of earlier ops, so that it overrides them.
 PPC_INLINE void mtfsb0(Context& c, int bit, int rc) {
   sync_fpscr(c);
+  const u32 rn = c.fpscr & fpscr::kRN;
   c.fpscr = detail::fpscr_summarised(c.fpscr & ~(0x80000000u >> bit));
+  detail::fpscr_written(c, rn);
   if (rc) detail::set_cr1(c);
 }
 PPC_INLINE void mtfsb1(Context& c, int bit, int rc) {
   sync_fpscr(c);
+  const u32 rn = c.fpscr & fpscr::kRN;
   const u32 m = 0x80000000u >> bit;
   if ((m & fpscr::kExceptions) && !(c.fpscr & m)) c.fpscr |= fpscr::kFX;
   c.fpscr = detail::fpscr_summarised(c.fpscr | m);
+  detail::fpscr_written(c, rn);
   if (rc) detail::set_cr1(c);
 }
 PPC_INLINE void mtfsfi(Context& c, int crf, int imm, int rc) {
   sync_fpscr(c);
+  const u32 rn = c.fpscr & fpscr::kRN;
   const int shift = 28 - 4 * crf;
   c.fpscr = detail::fpscr_summarised((c.fpscr & ~(0xFu << shift)) | (static_cast<u32>(imm) << shift));
+  detail::fpscr_written(c, rn);
   if (rc) detail::set_cr1(c);
 }
 PPC_INLINE void mtfsf(Context& c, int fm, int b, int rc) {
   sync_fpscr(c);
+  const u32 rn = c.fpscr & fpscr::kRN;
   u32 mask = 0;
   for (int i = 0; i < 8; ++i)
     if (fm & (0x80 >> i)) mask |= 0xF0000000u >> (4 * i);
   const u32 v = static_cast<u32>(bits_of(c.fpr[b].ps0));
   c.fpscr = detail::fpscr_summarised((c.fpscr & ~mask) | (v & mask));
+  detail::fpscr_written(c, rn);
   if (rc) detail::set_cr1(c);
 }
 
