@@ -44,7 +44,7 @@ class PackageBuildTest : public QObject {
     if (!launcher::load_home(root(), {}, &home, &error)) qFatal("%s", error.c_str());
     auto controller = std::make_unique<Launcher>(std::move(home), "", "");
     // The image scan finds the disc image in ISO.
-    QTest::qWaitFor([&] { return !row(*controller).image.isEmpty(); }, 60000);
+    if (!QTest::qWaitFor([&] { return !row(*controller).image.isEmpty(); }, 60000)) qFatal("the scan found no disc image");
     return controller;
   }
 
