@@ -27,6 +27,9 @@ void qml_register_types_Varnok_Launcher() {
 
   // In name order. Each singleton's factory hands QML the object main made; UserData's
   // creates one of the engine's own.
+  qmlRegisterUncreatableType<launcher::BuildLogModel>(kUri, 1, 0, "BuildLogModel", "Launcher.buildLogModel");
+  qRegisterMetaType<launcher::BuildLogModel*>();
+
   qmlRegisterSingletonType<launcher::Controls>(kUri, 1, 0, "Controls", &launcher::Controls::create);
   qRegisterMetaType<launcher::Controls*>();
 

@@ -74,7 +74,8 @@ Launcher::~Launcher() {
   closing_ = true;
   if (cmake_) {
     cmake_->disconnect(this);
-    stop_cmake();
+    kill_process_tree(cmake_);
+    cmake_->waitForFinished(5000);
   }
   delete build_log_file_;
   build_log_file_ = nullptr;

@@ -6,7 +6,8 @@
 //
 // The work is split by concern: launcher.cpp (construction, properties, settings),
 // launcher_running.cpp (the lock probe), launcher_scan.cpp, launcher_add_image.cpp,
-// launcher_build.cpp, launcher_play.cpp, launcher_pictures.cpp, launcher_verify.cpp.
+// launcher_build.cpp, launcher_source_tree.cpp, launcher_play.cpp, launcher_pictures.cpp,
+// launcher_verify.cpp.
 #pragma once
 
 #include <QObject>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "launcher/core/dump_check.h"
+#include "launcher/core/build_log_model.h"
 #include "launcher/core/game_list.h"
 #include "launcher/core/home.h"
 #include "launcher/core/prefs.h"
@@ -60,6 +62,9 @@ class Launcher : public QObject {
   Q_PROPERTY(bool stopping READ stopping NOTIFY progressChanged)
   Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
   Q_PROPERTY(QStringList buildLog READ buildLog NOTIFY progressChanged)
+  // The same lines as a model that grows a row at a time: what a window showing the log
+  // should use, since reading buildLog on every change costs as much as the whole log.
+  Q_PROPERTY(launcher::BuildLogModel* buildLogModel READ buildLogModel CONSTANT)
   Q_PROPERTY(QString runningId READ runningId NOTIFY runningChanged)
   Q_PROPERTY(QString verifyingId READ verifyingId NOTIFY verifyChanged)
   Q_PROPERTY(double verifyProgress READ verifyProgress NOTIFY verifyChanged)
@@ -101,7 +106,8 @@ class Launcher : public QObject {
   QString progressText() const { return progress_text_; }
   bool stopping() const { return stopping_ && !building_id_.isEmpty(); }
   double progress() const { return progress_; }
-  QStringList buildLog() const { return build_log_; }
+  QStringList buildLog() const { return build_log_.lines(); }
+  BuildLogModel* buildLogModel() { return &build_log_; }
   QString runningId() const { return running_id_; }
   QString verifyingId() const { return verifying_id_; }
   double verifyProgress() const { return verify_progress_; }
@@ -138,6 +144,13 @@ class Launcher : public QObject {
 
   // The lock probe: notices games started outside the launcher, and their end.
   void poll_running();
+
+  // Ends a build of either kind: reports it, keeps a failed package build's output in
+  // logs/install-<id>.log and rescans. The error "cancelled" is the user's stop.
+  void finish_build(bool ok, const QString& error);
+  // One line of a CMake build's output: into launcher-build.log, the first "error:"
+  // line, ninja's progress, the progress text and the build log.
+  void add_build_line(const QString& line);
 
  signals:
   void currentChanged();
@@ -184,6 +197,22 @@ class Launcher : public QObject {
   // A started game: its detached wait thread, and its end back on the GUI thread.
   static void wait_thread(QPointer<Launcher> launcher, std::shared_ptr<GameProcess> game, QString id);
   void on_game_ended(const QString& id, int exitCode, bool abnormal);
+  // Package builds: the builder library on the build thread.
+  static void package_build_thread(Launcher* launcher, installer::Package package, installer::GameInfo game,
+                                   std::string image);
+  // A builder status line: the progress text unless a stop was asked, and the build log.
+  void add_status_line(const QString& line);
+  void set_progress(double fraction);
+  // Source-tree builds: main.dol on the build thread, then CMake, one command at a time.
+  void build_source_tree(const HomeGame& game, const QString& image);
+  static void main_dol_thread(Launcher* launcher, Home home, HomeGame game, std::string image);
+  void run_next_cmake();
+  void read_cmake_output();
+  void cmake_finished(int exitCode, int exitStatus);
+  void cmake_not_started(const QString& program);
+  // Stops a running process with every process it started; returns once they are
+  // killed, before the process is reaped.
+  static void kill_process_tree(QProcess* process);
 
   Home home_;
   QString home_error_;
@@ -214,11 +243,11 @@ class Launcher : public QObject {
   std::set<std::string> failed_checks_;
   std::set<std::string> failed_pictures_;
   double progress_ = -1;
-  QStringList build_log_;
-  std::vector<QStringList> pending_cmake_;
+  BuildLogModel build_log_;
+  std::vector<std::vector<std::string>> pending_cmake_;
   QProcess* cmake_ = nullptr;
   QFile* build_log_file_ = nullptr;
-  QString cmake_carry_;
+  std::string cmake_carry_;  // bytes after the last complete line
   QString first_error_line_;
   KnownDumps known_dumps_ = known_dumps();
 };

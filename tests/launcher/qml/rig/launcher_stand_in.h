@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include "launcher/core/build_log_model.h"
 #include "launcher/core/game_list.h"
 #include "launcher/core/versions.h"
 
@@ -35,7 +36,9 @@ class LauncherStandIn : public QObject {
   Q_PROPERTY(QString progressText MEMBER progress_text_ NOTIFY progressChanged)
   Q_PROPERTY(bool stopping MEMBER stopping_ NOTIFY progressChanged)
   Q_PROPERTY(double progress MEMBER progress_ NOTIFY progressChanged)
-  Q_PROPERTY(QStringList buildLog MEMBER build_log_ NOTIFY progressChanged)
+  // Written lines reach buildLogModel too, as the real object's do.
+  Q_PROPERTY(QStringList buildLog READ buildLog WRITE setBuildLog NOTIFY progressChanged)
+  Q_PROPERTY(launcher::BuildLogModel* buildLogModel READ buildLogModel CONSTANT)
   Q_PROPERTY(QString runningId MEMBER running_id_ NOTIFY runningChanged)
   Q_PROPERTY(QString verifyingId MEMBER verifying_id_ NOTIFY verifyChanged)
   Q_PROPERTY(double verifyProgress MEMBER verify_progress_ NOTIFY verifyChanged)
@@ -54,6 +57,13 @@ class LauncherStandIn : public QObject {
   explicit LauncherStandIn(QObject* parent = nullptr) : QObject(parent) {}
 
   launcher::GameList* games() { return &games_; }
+  QStringList buildLog() const { return build_log_.lines(); }
+  void setBuildLog(const QStringList& lines) {
+    build_log_.clear();
+    for (const QString& line : lines) build_log_.append(line);
+    emit progressChanged();
+  }
+  launcher::BuildLogModel* buildLogModel() { return &build_log_; }
 
   Q_INVOKABLE void refresh() { record("refresh()"); }
   Q_INVOKABLE void play(int index, bool testMenu = false, bool gameLog = false);
@@ -107,7 +117,7 @@ class LauncherStandIn : public QObject {
   QString progress_text_;
   bool stopping_ = false;
   double progress_ = -1;
-  QStringList build_log_;
+  launcher::BuildLogModel build_log_;
   QString running_id_;
   QString verifying_id_;
   double verify_progress_ = 0;

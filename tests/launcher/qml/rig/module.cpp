@@ -24,6 +24,8 @@ RealObjects chosen;
 
 // Registers the way the launcher's own registration does, with the chosen objects.
 void register_module() {
+  qmlRegisterUncreatableType<launcher::BuildLogModel>(kUri, 1, 0, "BuildLogModel", "Launcher.buildLogModel");
+  qRegisterMetaType<launcher::BuildLogModel*>();
   qmlRegisterUncreatableType<launcher::GameList>(kUri, 1, 0, "GameList", "Launcher.games");
   qRegisterMetaType<launcher::GameList*>();
   if (chosen.launcher) {
