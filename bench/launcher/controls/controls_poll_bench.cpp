@@ -14,6 +14,8 @@
 //
 // controls_poll_bench [SECONDS] (default 60 for each of the two loops)
 #include <SDL3/SDL.h>
+
+#include "support/virtual_controller.h"
 #include <time.h>
 
 #include <QCoreApplication>
@@ -45,16 +47,7 @@ void run_loop_for(int ms) {
   loop.exec();
 }
 
-SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
-  SDL_VirtualJoystickDesc desc;
-  SDL_INIT_INTERFACE(&desc);
-  desc.type = static_cast<Uint16>(type);
-  desc.naxes = 6;
-  desc.nbuttons = 15;
-  desc.nhats = 1;
-  desc.name = name;
-  return SDL_AttachVirtualJoystick(&desc);
-}
+SDL_JoystickID attach(SDL_JoystickType type, const char* name) { return attach_virtual_controller(type, name); }
 
 // Adds up the thread CPU time spent handling the timer events of `period` ms timers.
 class TimedApplication : public QCoreApplication {

@@ -3,6 +3,8 @@
 #include "launcher/controls/controls.h"
 
 #include <SDL3/SDL.h>
+
+#include "support/virtual_controller.h"
 #include <linux/input-event-codes.h>
 
 #include <QDir>
@@ -60,16 +62,7 @@ bool seen(Uint32 type, SDL_JoystickID which, int index, int value) {
   return false;
 }
 
-SDL_JoystickID attach(SDL_JoystickType type, const char* name) {
-  SDL_VirtualJoystickDesc desc;
-  SDL_INIT_INTERFACE(&desc);
-  desc.type = static_cast<Uint16>(type);
-  desc.naxes = 6;
-  desc.nbuttons = 15;
-  desc.nhats = 1;
-  desc.name = name;
-  return SDL_AttachVirtualJoystick(&desc);
-}
+SDL_JoystickID attach(SDL_JoystickType type, const char* name) { return attach_virtual_controller(type, name); }
 
 // One input of a virtual device, applied and then awaited until the poll has taken it.
 // Each must change the input: SDL reports changes only.

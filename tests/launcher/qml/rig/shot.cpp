@@ -48,6 +48,7 @@
 #include "launcher/settings/game_settings.h"
 #include "launcher/update/updater.h"
 #include "module.h"
+#include "support/virtual_controller.h"
 
 namespace {
 
@@ -232,14 +233,7 @@ int main(int argc, char** argv) {
   if (controls) {
     const QStringList gamepads = parser.values(gamepad_option);
     for (const QString& name : gamepads) {
-      const QByteArray utf8 = name.toUtf8();
-      SDL_VirtualJoystickDesc desc;
-      SDL_INIT_INTERFACE(&desc);
-      desc.type = SDL_JOYSTICK_TYPE_GAMEPAD;
-      desc.naxes = 6;
-      desc.nbuttons = 15;
-      desc.name = utf8.constData();
-      if (!SDL_AttachVirtualJoystick(&desc)) keep_warning("cannot attach " + name + ": " + SDL_GetError());
+      if (!attach_virtual_controller(SDL_JOYSTICK_TYPE_GAMEPAD, name.toUtf8().constData())) keep_warning("cannot attach " + name + ": " + SDL_GetError());
     }
     QElapsedTimer waited;
     waited.start();

@@ -26,6 +26,7 @@
 #include "launcher/settings/game_settings.h"
 #include "module.h"
 #include "quick_tests.h"
+#include "support/virtual_controller.h"
 
 namespace {
 
@@ -128,15 +129,8 @@ class SettingsRig : public QObject {
   }
 
   Q_INVOKABLE int attachController(const QString& name, bool gamepad) {
-    SDL_VirtualJoystickDesc desc;
-    SDL_INIT_INTERFACE(&desc);
-    desc.type = static_cast<Uint16>(gamepad ? SDL_JOYSTICK_TYPE_GAMEPAD : SDL_JOYSTICK_TYPE_WHEEL);
-    desc.naxes = 6;
-    desc.nbuttons = 15;
-    desc.nhats = 1;
-    const QByteArray utf8 = name.toUtf8();
-    desc.name = utf8.constData();
-    const SDL_JoystickID id = SDL_AttachVirtualJoystick(&desc);
+    const SDL_JoystickID id = attach_virtual_controller(gamepad ? SDL_JOYSTICK_TYPE_GAMEPAD : SDL_JOYSTICK_TYPE_WHEEL,
+                                                        name.toUtf8().constData());
     if (id) attached_.push_back(id);
     return static_cast<int>(id);
   }
