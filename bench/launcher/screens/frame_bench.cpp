@@ -58,26 +58,8 @@ int main(int argc, char** argv) {
   FrameClock frames(&window);
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
-  QFile loadavg("/proc/loadavg");
-  const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : "?";
-  std::printf("renderer: %s, window %dx%d, %.0f s each; load average %s on %d cores\n",
-              window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
-              window.width(), window.height(), seconds, load.constData(), QThread::idealThreadCount());
-
-  // The reference: one rectangle moving across the window, nothing else.
-  {
-    std::unique_ptr<QObject> moving(make(engine,
-        "import QtQuick\nRectangle { width: 1680; height: 1440; color: 'black'\n"
-        "  Rectangle { width: 200; height: 200; color: 'white'\n"
-        "    NumberAnimation on x { from: 0; to: 1480; duration: 1000; loops: Animation.Infinite } } }",
-        window.contentItem()));
-    wait_ms(500);
-    frames.start();
-    const double before = cpu_seconds();
-    wait_ms(int(seconds * 1000));
-    std::printf("animating:\n");
-    report("one moving rectangle (reference)", frames.stop(), seconds, cpu_seconds() - before);
-  }
+  print_setup(window, seconds);
+  report_reference(engine, window, frames, seconds);
 
   QQmlComponent gallery_component(&engine, QUrl::fromLocalFile(GALLERY));
   std::unique_ptr<QObject> gallery(gallery_component.create());

@@ -3,14 +3,17 @@
 #include <sys/resource.h>
 
 #include <QEventLoop>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace screens_bench {
 
@@ -95,6 +98,29 @@ QStringList running_below(QObject* object) {
     for (QQuickItem* child : item->childItems())
       if (child->parent() != object) running << running_below(child);
   return running;
+}
+
+void print_setup(QQuickWindow& window, double seconds) {
+  QFile loadavg("/proc/loadavg");
+  const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : "?";
+  std::printf("renderer: %s, window %dx%d, %.0f s each; load average %s on %d cores\n",
+              window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software" : "OpenGL",
+              window.width(), window.height(), seconds, load.constData(), QThread::idealThreadCount());
+}
+
+void report_reference(QQmlEngine& engine, QQuickWindow& window, FrameClock& frames, double seconds) {
+  const QByteArray document = QString("import QtQuick\nRectangle { anchors.fill: parent; color: 'black'\n"
+                                       "  Rectangle { width: 200; height: 200; color: 'white'\n"
+                                       "    NumberAnimation on x { from: 0; to: %1; duration: 1000; loops: Animation.Infinite } } }")
+                                   .arg(window.width() - 200)
+                                   .toUtf8();
+  std::unique_ptr<QObject> moving(make(engine, document, window.contentItem()));
+  wait_ms(500);
+  frames.start();
+  const double before = cpu_seconds();
+  wait_ms(int(seconds * 1000));
+  std::printf("animating:\n");
+  report("one moving rectangle (reference)", frames.stop(), seconds, cpu_seconds() - before);
 }
 
 }  // namespace screens_bench
