@@ -64,8 +64,11 @@ struct Context {
   // ops that read the FPSCR do so themselves). Setting it goes through set_fpscr, which
   // also sets the host's rounding mode.
   u32 fpscr = 0;
-  // FPSCR exception bits raised by the ops' rare paths and not yet folded into fpscr.
+  // FPSCR exception bits raised by the ops' rare paths and not yet folded into fpscr:
+  // those of conversions and compares, and those of the arithmetic (fp_rare_bits, which
+  // the arithmetic's rare path writes unseen by the optimiser: see ppc/float_support.h).
   u32 fpscr_pending = 0;
+  u32 fp_rare_bits = 0;
   // The last arithmetic operation (a detail::fpop value, 0 for none) and its operands:
   // FR, FI and FPRF are worked out from them only when something reads the FPSCR.
   u8 fp_kind = 0;

@@ -53,7 +53,21 @@ PPC_COLD_CONST inline double pick_nan(double x, double y, double z) {
   return double_of(kDefaultNan);
 }
 
+#if defined(__x86_64__)
+// On x86-64 one statement the optimiser cannot take apart: GCC 12's straight-line
+// vectoriser drops both conversions when two of them are stored side by side (the two
+// halves of a paired-single result), leaving the doubles unrounded.
+PPC_INLINE double round_single(double d) {
+#if defined(__AVX__)
+  asm("vcvtsd2ss %0, %0, %0\n\tvcvtss2sd %0, %0, %0" : "+x"(d));
+#else
+  asm("cvtsd2ss %0, %0\n\tcvtss2sd %0, %0" : "+x"(d));
+#endif
+  return d;
+}
+#else
 PPC_INLINE double round_single(double d) { return static_cast<double>(static_cast<float>(d)); }
+#endif
 
 // ---- The host's floating-point environment ----
 
@@ -315,6 +329,71 @@ PPC_INLINE double fused_to_odd(u32 kind, double x, double y, double z) { return 
 inline constexpr bool kFusedToOdd = false;
 #endif
 
+// The rare path of an operation, for a `rare` result r: the processor's result, as the
+// fast path's tail (rounding to single, negation) turns it into the final one (the
+// value is a single already, and comes negated when the tail negates it again), and the
+// exception bits the host does not record added to `raised`. Otherwise r unchanged.
+PPC_COLD inline double rare_result(u32 kind, double x, double y, double z, double r, u32* raised) {
+  const Outcome o = (kind & fpop::kSingle) ? single_rare(kind, x, y, z, r) : double_rare(kind, x, y, z, r);
+  *raised |= o.bits;
+  return negated(kind, o.value);
+}
+
+#if defined(__x86_64__)
+// On x86-64 the test and the call are made inside one statement: a branch and a call
+// the compiler sees cost compile time in every later pass, for every operation, and the
+// call would end its knowledge of the guest registers. The call goes through a thunk
+// that keeps every register (varnok_fp_rare_thunk below), so the statement changes
+// nothing but r, as far as the compiler knows, and Context::fp_rare_bits, which it does
+// not know: a memory operand for it would cost as much compile time as the branch. That
+// is sound because no inline code keeps that field in a register: it is read only right
+// after a statement that clobbers memory (fold_exceptions, settle) and written only
+// there and in set_fpscr. The operands pass on the stack below the red zone.
+struct RareCall {
+  double x, y, z, r;
+  u32 kind;
+  u32* raised;
+};
+static_assert(sizeof(RareCall) == 48 && __builtin_offsetof(RareCall, kind) == 32 &&
+              __builtin_offsetof(RareCall, raised) == 40);
+extern "C" PPC_COLD __attribute__((used)) inline void varnok_fp_rare(RareCall* call) {
+  call->r = rare_result(call->kind, call->x, call->y, call->z, call->r, call->raised);
+}
+#if defined(__AVX512F__)
+#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_avx512"
+#elif defined(__AVX__)
+#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_avx"
+#else
+#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_sse"
+#endif
+PPC_INLINE double rare_path(u32 kind, bool rare, double x, double y, double z, double r, Context& c) {
+  asm("testl %k[rare], %k[rare]\n\t"
+      "jz 1f\n\t"
+      "lea -176(%%rsp), %%rsp\n\t"
+      "movsd %[x], 0(%%rsp)\n\t"
+      "movsd %[y], 8(%%rsp)\n\t"
+      "movsd %[z], 16(%%rsp)\n\t"
+      "movsd %[r], 24(%%rsp)\n\t"
+      "movl %[kind], 32(%%rsp)\n\t"
+      "movq %[raised_at], 40(%%rsp)\n\t"
+      "call " PPC_FP_RARE_THUNK "\n\t"
+      "movsd 24(%%rsp), %[r]\n\t"
+      "lea 176(%%rsp), %%rsp\n"
+      "1:"
+      : [r] "+x"(r)
+      : [rare] "r"(static_cast<u32>(rare)), [x] "x"(x), [y] "x"(y), [z] "x"(z), [kind] "ri"(kind),
+        [raised_at] "r"(&c.fp_rare_bits)
+      : "cc");
+  return r;
+}
+#else
+PPC_INLINE double rare_path(u32 kind, bool rare, double x, double y, double z, double r, Context& c) {
+  if (rare) [[unlikely]]
+    return rare_result(kind, x, y, z, r, &c.fp_rare_bits);
+  return r;
+}
+#endif
+
 // A single-precision result: the exact result first rounded to double, then to single.
 // The first rounding cannot spoil the second for x op y on single-precision operands
 // (double has more than twice the bits of single); the fused forms are rounded to odd
@@ -322,7 +401,7 @@ inline constexpr bool kFusedToOdd = false;
 // every double halfway between two singles (the exact ones among them leave it early).
 // Operations on operands that are no single-precision values are left undefined by the
 // architecture: those round the double result.
-PPC_INLINE double compute_single(u32 kind, double x, double y, double z, u32& raised) {
+PPC_INLINE double compute_single(u32 kind, double x, double y, double z, Context& c) {
   const u32 op = kind & fpop::kOpMask;
   const bool fused = op == fpop::kMadd || op == fpop::kMsub;
   const double r = fused ? fused_to_odd(kind, x, y, z) : raw_op(kind, x, y, z);
@@ -331,25 +410,15 @@ PPC_INLINE double compute_single(u32 kind, double x, double y, double z, u32& ra
   // where rounding to odd is not at hand.
   const bool small = !(__builtin_fabs(r) > kMinNormalSingle);
   const bool rare = fused ? small | (!kFusedToOdd & single_midpoint(r)) : small & (r != 0.0);
-  if (rare) [[unlikely]] {
-    const Outcome o = single_rare(kind, x, y, z, r);
-    raised |= o.bits;
-    return o.value;
-  }
-  return negated(kind, round_single(r));
+  return negated(kind, round_single(rare_path(kind, rare, x, y, z, r, c)));
 }
 
 // The result of an operation in the guest's rounding mode; exception bits that the host
-// does not record are added to `raised`.
-PPC_INLINE double compute(u32 kind, double x, double y, double z, u32& raised) {
-  if (kind & fpop::kSingle) return compute_single(kind, x, y, z, raised);
+// does not record are added to c.fp_rare_bits.
+PPC_INLINE double compute(u32 kind, double x, double y, double z, Context& c) {
+  if (kind & fpop::kSingle) return compute_single(kind, x, y, z, c);
   const double r = raw_op(kind, x, y, z);
-  if (double_rare_result(kind, r)) [[unlikely]] {
-    const Outcome o = double_rare(kind, x, y, z, r);
-    raised |= o.bits;
-    return o.value;
-  }
-  return negated(kind, r);
+  return negated(kind, rare_path(kind, double_rare_result(kind, r), x, y, z, r, c));
 }
 
 // Notes the operation for FR, FI and FPRF (see settle). Only the operands it reads are
@@ -367,7 +436,7 @@ PPC_INLINE void note(Context& c, double x, double y, double z) {
 // note their ps0 operation themselves).
 template <u32 Kind>
 PPC_INLINE double arith(Context& c, double x, double y = 0.0, double z = 0.0) {
-  const double r = compute(Kind, x, y, z, c.fpscr_pending);
+  const double r = compute(Kind, x, y, z, c);
   note<Kind>(c, x, y, z);
   return r;
 }
@@ -538,13 +607,14 @@ PPC_INLINE u32 fpscr_raised(u32 f, u32 bits) {
 
 // Takes the exceptions the host recorded and those of the rare paths into the FPSCR.
 PPC_COLD inline void take_exceptions(Context& c, u32 state) {
-  c.fpscr = fpscr_raised(c.fpscr, host_exception_bits(state) | c.fpscr_pending);
+  c.fpscr = fpscr_raised(c.fpscr, host_exception_bits(state) | c.fpscr_pending | c.fp_rare_bits);
   c.fpscr_pending = 0;
+  c.fp_rare_bits = 0;
   set_host_state(state & ~kHostFlags);
 }
 PPC_INLINE void fold_exceptions(Context& c) {
-  const u32 state = host_state();
-  if ((state & kHostExceptionFlags) | c.fpscr_pending) [[unlikely]]
+  const u32 state = host_state();  // clobbers memory: fp_rare_bits is read after it
+  if ((state & kHostExceptionFlags) | c.fpscr_pending | c.fp_rare_bits) [[unlikely]]
     take_exceptions(c, state);
 }
 
@@ -569,12 +639,16 @@ PPC_COLD inline void settle(Context& c) {
     c.fpscr = f;
     return;
   }
+  // The flags and rare bits of the repeated operation were counted the first time. Both
+  // host-state statements clobber memory, so the rare bits are read and put back around
+  // what the rare path writes unseen.
   const u32 saved = host_state();
+  const u32 rare_bits = c.fp_rare_bits;
   const TowardZero t = toward_zero(kind, x, y, z);
-  u32 ignored = 0;
-  double r = compute(kind, x, y, z, ignored);
+  double r = compute(kind, x, y, z, c);
   pin(r);
-  set_host_state(saved);  // the flags of the repeated operation were counted the first time
+  set_host_state(saved);
+  c.fp_rare_bits = rare_bits;
   // An overflow (rounded to infinity) leaves FR undefined: it stays 0.
   if (t.inexact) f |= fpscr::kFI | (__builtin_fabs(r) > __builtin_fabs(t.value) && !__builtin_isinf(r) ? fpscr::kFR : 0u);
   const u32 kept = (kind & fpop::kFpccWritten) ? fpscr::kFPCC : 0u;
@@ -599,6 +673,7 @@ PPC_INLINE void sync_fpscr(Context& c) {
 PPC_INLINE void set_fpscr(Context& c, u32 value) {
   c.fpscr = detail::fpscr_summarised(value);
   c.fpscr_pending = 0;
+  c.fp_rare_bits = 0;
   c.fp_kind = 0;
   const u32 state = detail::host_state();
   detail::set_host_state((state & ~(detail::kHostFlags | detail::kHostRounding)) |
@@ -646,3 +721,65 @@ PPC_INLINE void fcompare(Context& c, int crf, double a, double b, bool ordered) 
 }
 
 }  // namespace ppc::detail
+
+#if defined(__x86_64__)
+// The thunk of rare_path: it keeps every register the call could change (the vector
+// registers at their full width, and the mask registers), aligns the stack and calls
+// varnok_fp_rare with the operands the statement left above its return address. Each
+// object file carries it in a COMDAT group; the linker keeps one per instruction set.
+#if defined(__AVX512F__)
+#if defined(__AVX512BW__)
+#define PPC_FP_SAVE_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovq %k\\i, 2048+\\i*8(%rsp)\n.endr\n"
+#define PPC_FP_LOAD_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovq 2048+\\i*8(%rsp), %k\\i\n.endr\n"
+#else
+#define PPC_FP_SAVE_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovw %k\\i, 2048+\\i*8(%rsp)\n.endr\n"
+#define PPC_FP_LOAD_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovw 2048+\\i*8(%rsp), %k\\i\n.endr\n"
+#endif
+#define PPC_FP_VECTOR_REGS "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31"
+#define PPC_FP_SAVE_AREA "2112"
+#define PPC_FP_SAVE                                                                    \
+  ".irp i," PPC_FP_VECTOR_REGS "\nvmovdqu64 %zmm\\i, \\i*64(%rsp)\n.endr\n" PPC_FP_SAVE_MASKS
+#define PPC_FP_LOAD                                                                    \
+  ".irp i," PPC_FP_VECTOR_REGS "\nvmovdqu64 \\i*64(%rsp), %zmm\\i\n.endr\n" PPC_FP_LOAD_MASKS
+#elif defined(__AVX__)
+#define PPC_FP_SAVE_AREA "512"
+#define PPC_FP_SAVE ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nvmovdqu %ymm\\i, \\i*32(%rsp)\n.endr\n"
+#define PPC_FP_LOAD ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nvmovdqu \\i*32(%rsp), %ymm\\i\n.endr\n"
+#else
+#define PPC_FP_SAVE_AREA "256"
+#define PPC_FP_SAVE ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nmovdqu %xmm\\i, \\i*16(%rsp)\n.endr\n"
+#define PPC_FP_LOAD ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nmovdqu \\i*16(%rsp), %xmm\\i\n.endr\n"
+#endif
+asm(".pushsection .text." PPC_FP_RARE_THUNK ",\"axG\",@progbits," PPC_FP_RARE_THUNK ",comdat\n"
+    ".weak " PPC_FP_RARE_THUNK "\n"
+    ".hidden " PPC_FP_RARE_THUNK "\n"
+    ".type " PPC_FP_RARE_THUNK ", @function\n"
+    PPC_FP_RARE_THUNK ":\n"
+    ".cfi_startproc\n"
+    "pushq %rbp\n"
+    ".cfi_def_cfa_offset 16\n"
+    ".cfi_offset %rbp, -16\n"
+    "movq %rsp, %rbp\n"
+    ".cfi_def_cfa_register %rbp\n"
+    ".irp r,rax,rcx,rdx,rsi,rdi,r8,r9,r10,r11\npushq %\\r\n.endr\n"
+    "andq $-64, %rsp\n"
+    "subq $" PPC_FP_SAVE_AREA ", %rsp\n"
+    PPC_FP_SAVE
+    "leaq 16(%rbp), %rdi\n"
+    "call varnok_fp_rare@PLT\n"
+    PPC_FP_LOAD
+    "leaq -72(%rbp), %rsp\n"  // below the nine registers pushed
+    ".irp r,r11,r10,r9,r8,rdi,rsi,rdx,rcx,rax\npopq %\\r\n.endr\n"
+    "popq %rbp\n"
+    ".cfi_def_cfa %rsp, 8\n"
+    "ret\n"
+    ".cfi_endproc\n"
+    ".size " PPC_FP_RARE_THUNK ", .-" PPC_FP_RARE_THUNK "\n"
+    ".popsection\n");
+#undef PPC_FP_SAVE
+#undef PPC_FP_LOAD
+#undef PPC_FP_SAVE_AREA
+#undef PPC_FP_SAVE_MASKS
+#undef PPC_FP_LOAD_MASKS
+#undef PPC_FP_VECTOR_REGS
+#endif

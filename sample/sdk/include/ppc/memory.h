@@ -63,10 +63,23 @@ PPC_INLINE void store_be(u8* p, T v) {
   __builtin_memcpy(p, &v, sizeof v);
 }
 
-// True when [address, address + size) lies inside one RAM-backed range.
-PPC_INLINE bool in_ram(u32 address, u32 size) {
-  return address - kRamBase <= kRamSize - size || address - kRamMirrorBase <= kRamSize - size ||
-         address - kLockedCacheBase <= kLockedCacheSize - size;
+// The common case of a checked access, in one test: [address, address + size) inside
+// the main RAM window or its mirror (the two differ in bit 30 only). The locked cache, rarely reached through a pointer,
+// takes the rare path with the hardware registers.
+PPC_INLINE bool in_main_ram(u32 address, u32 size) {
+  static_assert(kRamMirrorBase - kRamBase == 0x40000000u);
+  return (address & ~0x40000000u) - kRamBase <= kRamSize - size;
+}
+
+template <class T>
+PPC_INLINE T load_sized(const u8* p, int size) {
+  return size == 1 ? T(p[0]) : size == 2 ? T(load_be<u16>(p)) : size == 4 ? T(load_be<u32>(p)) : T(load_be<u64>(p));
+}
+PPC_INLINE void store_sized(u8* p, u64 value, int size) {
+  if (size == 1) p[0] = static_cast<u8>(value);
+  else if (size == 2) store_be<u16>(p, static_cast<u16>(value));
+  else if (size == 4) store_be<u32>(p, static_cast<u32>(value));
+  else store_be<u64>(p, value);
 }
 
 // The guest memory the hooks receive; set by map_guest_memory.
@@ -79,24 +92,30 @@ PPC_INLINE bool in_io(u32 address) {
   return top == 0xCCu || top == 0xC8u;
 }
 
-// The rare paths of the accessors, called and not inlined: a hardware register through
-// g_io, or, for a checked access outside the register windows, the end of the program
-// with the address. Emitted wherever this header is (`used`), since the thunks below
-// name them from assembly.
+// The rare paths of the accessors, called and not inlined: for a checked access, the
+// locked cache (in guest memory at `base`); a hardware register through g_io; or, for a
+// checked access anywhere else, the end of the program with the address. Emitted
+// wherever this header is (`used`), since the thunks below name them from assembly.
 // C names, for the thunks' assembly.
 extern "C" {
-PPC_COLD __attribute__((used)) inline u64 varnok_io_read(u32 address, int size, bool checked) {
+PPC_COLD __attribute__((used)) inline u64 varnok_io_read(u32 address, int size, bool checked, u8* base) {
+  if (checked && address - kLockedCacheBase <= kLockedCacheSize - static_cast<u32>(size))
+    return load_sized<u64>(base + address, size);
   if (checked && !in_io(address)) fatal_at("read of unmapped guest memory at 0x%08X", address);
   return g_io.read(g_io_base, address, size);
 }
-PPC_COLD __attribute__((used)) inline void varnok_io_write(u32 address, u64 value, int size, bool checked) {
+PPC_COLD __attribute__((used)) inline void varnok_io_write(u32 address, u64 value, int size, bool checked, u8* base) {
+  if (checked && address - kLockedCacheBase <= kLockedCacheSize - static_cast<u32>(size)) {
+    store_sized(base + address, value, size);
+    return;
+  }
   if (checked && !in_io(address)) fatal_at("write to unmapped guest memory at 0x%08X", address);
   g_io.write(g_io_base, address, value, size);
 }
 }
-PPC_INLINE u64 io_read(u32 address, int size, bool checked) { return varnok_io_read(address, size, checked); }
+PPC_INLINE u64 io_read(u32 address, int size, bool checked) { return varnok_io_read(address, size, checked, g_io_base); }
 PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
-  varnok_io_write(address, value, size, checked);
+  varnok_io_write(address, value, size, checked, g_io_base);
 }
 
 #if defined(__x86_64__)
@@ -119,7 +138,7 @@ PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
 #define PPC_IO_CLOBBERS_AVX512
 #endif
 #define PPC_IO_CLOBBERS                                                                                          \
-  "r8", "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
+  "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
       "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc" PPC_IO_CLOBBERS_AVX512
 
 using GuestMemory = u8[0x100000000ull];
@@ -127,25 +146,27 @@ using GuestMemory = u8[0x100000000ull];
 PPC_INLINE u64 checked_io_read(Context& c, u8* base, u32 address, int size) {
   u64 result;
   u64 flag = 1;
+  u8* memory = base;
   u64 order = c.io_order;  // a register operand: the statement itself touches no memory
   asm("lea -128(%%rsp), %%rsp\n\t"
       "call varnok_io_read_thunk\n\t"
       "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(size), "+d"(flag), "+r"(order),
+      : "=a"(result), "+D"(address), "+S"(size), "+d"(flag), "+c"(memory), "+r"(order),
         "+m"(*reinterpret_cast<GuestMemory*>(base))
       :
-      : "rcx", PPC_IO_CLOBBERS);
+      : "r8", PPC_IO_CLOBBERS);
   c.io_order = order;
   return result;
 }
 PPC_INLINE void checked_io_write(Context& c, u8* base, u32 address, u64 value, int size) {
   u64 result;
   u64 flag = 1;
+  register u8* memory asm("r8") = base;
   u64 order = c.io_order;
   asm("lea -128(%%rsp), %%rsp\n\t"
       "call varnok_io_write_thunk\n\t"
       "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(value), "+d"(size), "+c"(flag), "+r"(order),
+      : "=a"(result), "+D"(address), "+S"(value), "+d"(size), "+c"(flag), "+r"(memory), "+r"(order),
         "+m"(*reinterpret_cast<GuestMemory*>(base))
       :
       : PPC_IO_CLOBBERS);
@@ -180,9 +201,11 @@ PPC_INLINE void checked_io_write(Context& c, u8* base, u32 address, u64 value, i
 asm(PPC_IO_THUNK(varnok_io_read_thunk, varnok_io_read) PPC_IO_THUNK(varnok_io_write_thunk, varnok_io_write));
 #undef PPC_IO_THUNK
 #else
-PPC_INLINE u64 checked_io_read(Context&, u8*, u32 address, int size) { return io_read(address, size, true); }
-PPC_INLINE void checked_io_write(Context&, u8*, u32 address, u64 value, int size) {
-  io_write(address, value, size, true);
+PPC_INLINE u64 checked_io_read(Context&, u8* base, u32 address, int size) {
+  return varnok_io_read(address, size, true, base);
+}
+PPC_INLINE void checked_io_write(Context&, u8* base, u32 address, u64 value, int size) {
+  varnok_io_write(address, value, size, true, base);
 }
 #endif
 
@@ -232,13 +255,13 @@ struct GatherPipe : Mmio {};
 struct Checked {
   template <class T>
   static PPC_INLINE T read(Context& c, u8* base, u32 address) {
-    if (detail::in_ram(address, sizeof(T))) [[likely]]
+    if (detail::in_main_ram(address, sizeof(T))) [[likely]]
       return detail::load_be<T>(base + address);
     return static_cast<T>(detail::checked_io_read(c, base, address, sizeof(T)));
   }
   template <class T>
   static PPC_INLINE void write(Context& c, u8* base, u32 address, T value) {
-    if (detail::in_ram(address, sizeof(T))) [[likely]] {
+    if (detail::in_main_ram(address, sizeof(T))) [[likely]] {
       detail::store_be<T>(base + address, value);
       return;
     }

@@ -20,7 +20,7 @@ template <u32 Kind>
 PPC_INLINE void pair(Context& c, int d, double x0, double y0, double z0, double x1, double y1, double z1, int rc) {
   constexpr u32 kind = Kind | fpop::kSingle;
   const double p0 = arith<kind>(c, x0, y0, z0);
-  const double p1 = compute(kind, x1, y1, z1, c.fpscr_pending);
+  const double p1 = compute(kind, x1, y1, z1, c);
   set_pair(c, d, p0, p1, rc);
 }
 template <u32 Kind>
