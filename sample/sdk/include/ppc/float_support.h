@@ -31,6 +31,7 @@
 #endif
 
 #include "ppc/context.h"
+#include "ppc/thunk.h"
 
 namespace ppc::detail {
 
@@ -329,11 +330,84 @@ PPC_INLINE double fused_to_odd(u32 kind, double x, double y, double z) { return 
 inline constexpr bool kFusedToOdd = false;
 #endif
 
+// ---- Conversions to integer ----
+
+// The 32-bit integer conversion of fctiw/fctiwz with rounding mode `mode` (FPSCR RN:
+// nearest-even, toward zero, toward +Inf, toward -Inf), saturating; NaN gives
+// 0x80000000. The upper word of the result is 0xFFF80000, as the console processor
+// leaves it. Written without libm rounding calls, which do not inline everywhere.
+PPC_INLINE u64 to_int_word(double x, u32 mode, bool* invalid = nullptr) {
+  u32 w;
+  if (is_nan(x)) [[unlikely]] {
+    w = 0x80000000u;
+    if (invalid) *invalid = true;
+  } else if (x >= 2147483648.0) {
+    w = 0x7FFFFFFFu;
+    if (invalid) *invalid = true;
+  } else if (x <= -2147483649.0) {
+    w = 0x80000000u;
+    if (invalid) *invalid = true;
+  } else {
+    s64 t = static_cast<s64>(x);  // toward zero
+    const double frac = x - static_cast<double>(t);  // exact
+    switch (mode) {
+      case 0:
+        if (frac > 0.5 || (frac == 0.5 && (t & 1))) ++t;
+        else if (frac < -0.5 || (frac == -0.5 && (t & 1))) --t;
+        break;
+      case 1: break;
+      case 2: if (frac > 0.0) ++t; break;
+      default: if (frac < 0.0) --t; break;
+    }
+    w = t > INT32_MAX ? 0x7FFFFFFFu : t < INT32_MIN ? 0x80000000u : static_cast<u32>(t);
+    if (invalid && (t > INT32_MAX || t < INT32_MIN)) *invalid = true;
+  }
+  return 0xFFF8000000000000ull | w;
+}
+
+// fctiw/fctiwz of a value that may not fit: a NaN or a saturated result is VXCVI (and
+// VXSNAN for a signalling NaN) without XX, so the host's inexact flag from the
+// conversion is dropped: the flags are put back as they were before it. A function of
+// its operands only (the flags end as they would without it, or with what the in-range
+// conversion sets), so the call is a plain computation for the optimiser.
+struct EdgeWord {
+  u64 word;
+  u32 bits;
+};
+PPC_COLD_CONST inline EdgeWord to_int_word_edge(double x, u32 mode) {
+  const u32 saved = host_state();
+  bool bad = false;
+  const u64 r = to_int_word(x, mode, &bad);
+  if (!bad) return {r, 0u};
+  set_host_state(saved);
+  return {r, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u)};
+}
+
+// fctiw (the guest's rounding mode, which the host's follows) and fctiwz (toward zero):
+// inside +-(2^31 - 1) the host's conversion, which cannot overflow there; a NaN and
+// everything beyond take the edge path.
+// The guest's rounding mode (FPSCR RN), which the host's always follows.
+PPC_INLINE u32 guest_rounding() {
+#if defined(__x86_64__) || defined(__i386__)
+  constexpr u32 kRn[4] = {0u, 3u, 2u, 1u};  // MXCSR rounding control to RN
+  return kRn[(host_state() & kHostRounding) >> 13];
+#else
+  return host_state() >> 16;
+#endif
+}
+
 // The rare path of an operation, for a `rare` result r: the processor's result, as the
 // fast path's tail (rounding to single, negation) turns it into the final one (the
 // value is a single already, and comes negated when the tail negates it again), and the
-// exception bits the host does not record added to `raised`. Otherwise r unchanged.
+// exception bits the host does not record added to `raised`. For the integer
+// conversions r and the result are the word's bits.
 PPC_COLD inline double rare_result(u32 kind, double x, double y, double z, double r, u32* raised) {
+  const u32 op = kind & fpop::kOpMask;
+  if (op == fpop::kConvert || op == fpop::kConvertZ) {
+    const EdgeWord e = to_int_word_edge(x, op == fpop::kConvertZ ? 1u : guest_rounding());
+    *raised |= e.bits;
+    return double_of(e.word);
+  }
   const Outcome o = (kind & fpop::kSingle) ? single_rare(kind, x, y, z, r) : double_rare(kind, x, y, z, r);
   *raised |= o.bits;
   return negated(kind, o.value);
@@ -343,7 +417,7 @@ PPC_COLD inline double rare_result(u32 kind, double x, double y, double z, doubl
 // On x86-64 the test and the call are made inside one statement: a branch and a call
 // the compiler sees cost compile time in every later pass, for every operation, and the
 // call would end its knowledge of the guest registers. The call goes through a thunk
-// that keeps every register (varnok_fp_rare_thunk below), so the statement changes
+// that keeps every register (ppc/thunk.h), so the statement changes
 // nothing but r, as far as the compiler knows, and Context::fp_rare_bits, which it does
 // not know: a memory operand for it would cost as much compile time as the branch. That
 // is sound because no inline code keeps that field in a register: it is read only right
@@ -359,13 +433,7 @@ static_assert(sizeof(RareCall) == 48 && __builtin_offsetof(RareCall, kind) == 32
 extern "C" PPC_COLD __attribute__((used)) inline void varnok_fp_rare(RareCall* call) {
   call->r = rare_result(call->kind, call->x, call->y, call->z, call->r, call->raised);
 }
-#if defined(__AVX512F__)
-#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_avx512"
-#elif defined(__AVX__)
-#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_avx"
-#else
-#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_sse"
-#endif
+#define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_" PPC_THUNK_ISA
 PPC_INLINE double rare_path(u32 kind, bool rare, double x, double y, double z, double r, Context& c) {
   asm("testl %k[rare], %k[rare]\n\t"
       "jz 1f\n\t"
@@ -453,62 +521,27 @@ PPC_INLINE u32 result_class(double r, bool single) {
   return c << 12;
 }
 
-// ---- Conversions to integer ----
+// ---- fctiw and fctiwz ----
 
-// The 32-bit integer conversion of fctiw/fctiwz with rounding mode `mode` (FPSCR RN:
-// nearest-even, toward zero, toward +Inf, toward -Inf), saturating; NaN gives
-// 0x80000000. The upper word of the result is 0xFFF80000, as the console processor
-// leaves it. Written without libm rounding calls, which do not inline everywhere.
-PPC_INLINE u64 to_int_word(double x, u32 mode, bool* invalid = nullptr) {
-  u32 w;
-  if (is_nan(x)) [[unlikely]] {
-    w = 0x80000000u;
-    if (invalid) *invalid = true;
-  } else if (x >= 2147483648.0) {
-    w = 0x7FFFFFFFu;
-    if (invalid) *invalid = true;
-  } else if (x <= -2147483649.0) {
-    w = 0x80000000u;
-    if (invalid) *invalid = true;
-  } else {
-    s64 t = static_cast<s64>(x);  // toward zero
-    const double frac = x - static_cast<double>(t);  // exact
-    switch (mode) {
-      case 0:
-        if (frac > 0.5 || (frac == 0.5 && (t & 1))) ++t;
-        else if (frac < -0.5 || (frac == -0.5 && (t & 1))) --t;
-        break;
-      case 1: break;
-      case 2: if (frac > 0.0) ++t; break;
-      default: if (frac < 0.0) --t; break;
-    }
-    w = t > INT32_MAX ? 0x7FFFFFFFu : t < INT32_MIN ? 0x80000000u : static_cast<u32>(t);
-    if (invalid && (t > INT32_MAX || t < INT32_MIN)) *invalid = true;
-  }
-  return 0xFFF8000000000000ull | w;
+#if defined(__x86_64__)
+// On x86-64 the host's conversion is made for every value and the edge path replaces its
+// answer (rare_path; the conversion of a value out of range sets only the host's invalid
+// flag, which the FPSCR does not follow).
+template <bool TowardZero>
+PPC_INLINE u64 convert_word(Context& c, double x) {
+  u32 i;
+#if defined(__AVX__)
+  if constexpr (TowardZero) asm("vcvttsd2si %1, %0" : "=r"(i) : "x"(x));
+  else asm("vcvtsd2si %1, %0" : "=r"(i) : "x"(x));
+#else
+  if constexpr (TowardZero) asm("cvttsd2si %1, %0" : "=r"(i) : "x"(x));
+  else asm("cvtsd2si %1, %0" : "=r"(i) : "x"(x));
+#endif
+  const double word = double_of(0xFFF8000000000000ull | i);
+  const bool edge = !(__builtin_fabs(x) < 2147483647.0);
+  return bits_of(rare_path(TowardZero ? fpop::kConvertZ : fpop::kConvert, edge, x, 0.0, 0.0, word, c));
 }
-
-// fctiw/fctiwz of a value that may not fit: a NaN or a saturated result is VXCVI (and
-// VXSNAN for a signalling NaN) without XX, so the host's inexact flag from the
-// conversion is dropped: the flags are put back as they were before it. A function of
-// its operands only (the flags end as they would without it, or with what the in-range
-// conversion sets), so the call is a plain computation for the optimiser.
-struct EdgeWord {
-  u64 word;
-  u32 bits;
-};
-PPC_COLD_CONST inline EdgeWord to_int_word_edge(double x, u32 mode) {
-  const u32 saved = host_state();
-  bool bad = false;
-  const u64 r = to_int_word(x, mode, &bad);
-  if (!bad) return {r, 0u};
-  set_host_state(saved);
-  return {r, fpscr::kVXCVI | (is_snan(x) ? fpscr::kVXSNAN : 0u)};
-}
-
-// fctiw (the guest's rounding mode, which the host's follows) and fctiwz (toward zero):
-// inside +-(2^31 - 1) the host's conversion, which cannot overflow there; a NaN and
-// everything beyond take the edge path.
+#else
 template <bool TowardZero>
 PPC_INLINE u64 convert_word(Context& c, double x) {
   if (__builtin_fabs(x) < 2147483647.0) [[likely]] {
@@ -530,6 +563,8 @@ PPC_INLINE u64 convert_word(Context& c, double x) {
   c.fpscr_pending |= e.bits;
   return e.word;
 }
+#endif
+
 
 // ---- Single precision in memory ----
 
@@ -564,28 +599,55 @@ PPC_INLINE double single_to_double(u32 w) {
 #endif
 }
 
+// stfs of a nonzero value below the single range: denormalised by truncation, or only
+// the sign for magnitudes too small even for a denormal.
+PPC_COLD_CONST inline u32 double_to_denormal_single(u64 x) {
+  const u32 exp = static_cast<u32>(x >> 52) & 0x7FFu;
+  const u32 sign = static_cast<u32>(x >> 32) & 0x80000000u;
+  if (exp < 874u) return sign;
+  const u64 mantissa = (x & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull;
+  return sign | static_cast<u32>(mantissa >> (926u - exp));
+}
+
 // Double to single-precision bits as stfs does it: bit selection without rounding for
 // values in the single range, zeros, infinities and NaNs; denormalisation (truncating)
 // below it; only the sign for magnitudes too small even for a denormal.
 PPC_INLINE u32 double_to_single(double d) {
 #if defined(__x86_64__) && defined(__AVX512F__)
   // Below 2^128 the selection is a conversion rounding toward zero (denormals and zeros
-  // included), here one that touches neither the mode nor the flags.
-  if (__builtin_fabs(d) < 0x1p128) [[likely]] {
-    float f;
-    asm("vcvtsd2ss %{rz-sae%}, %[d], %[d], %[f]" : [f] "=v"(f) : [d] "v"(d));
-    return bits_of(f);
-  }
-#endif
+  // included), here one that touches neither the mode nor the flags; above it, and for
+  // infinities and NaNs, the bits are selected. One statement: a branch the compiler
+  // sees costs compile time in every later pass, for every store.
+  u64 bits, scratch;
+  float f;
+  asm("vmovq %[d], %[bits]\n\t"
+      "mov %[bits], %[scratch]\n\t"
+      "shr $52, %[scratch]\n\t"
+      "and $0x7FF, %k[scratch]\n\t"
+      "cmp $0x47F, %k[scratch]\n\t"  // the exponent of 2^128
+      "jae 1f\n\t"
+      "vcvtsd2ss %{rz-sae%}, %[d], %[d], %[f]\n\t"
+      "vmovd %[f], %k[bits]\n\t"
+      "jmp 2f\n"
+      "1:\n\t"
+      "mov %[bits], %[scratch]\n\t"
+      "shr $29, %[scratch]\n\t"
+      "and $0x3FFFFFFF, %k[scratch]\n\t"
+      "shr $32, %[bits]\n\t"
+      "and $0xC0000000, %k[bits]\n\t"
+      "or %k[scratch], %k[bits]\n"
+      "2:"
+      : [bits] "=&r"(bits), [scratch] "=&r"(scratch), [f] "=&v"(f)
+      : [d] "v"(d)
+      : "cc");
+  return static_cast<u32>(bits);
+#else
   const u64 x = bits_of(d);
   // Exponent above 896, or a zero (whose doubled bits wrap to the top).
   if ((x << 1) - 1 >= (897ull << 53) - 1) [[likely]]
     return static_cast<u32>(((x >> 32) & 0xC0000000u) | ((x >> 29) & 0x3FFFFFFFu));
-  const u32 exp = static_cast<u32>(x >> 52) & 0x7FFu;
-  const u32 sign = static_cast<u32>(x >> 32) & 0x80000000u;
-  if (exp < 874u) return sign;
-  const u64 mantissa = (x & 0x000FFFFFFFFFFFFFull) | 0x0010000000000000ull;
-  return sign | static_cast<u32>(mantissa >> (926u - exp));
+  return double_to_denormal_single(x);
+#endif
 }
 
 // ---- The FPSCR ----
@@ -723,63 +785,5 @@ PPC_INLINE void fcompare(Context& c, int crf, double a, double b, bool ordered) 
 }  // namespace ppc::detail
 
 #if defined(__x86_64__)
-// The thunk of rare_path: it keeps every register the call could change (the vector
-// registers at their full width, and the mask registers), aligns the stack and calls
-// varnok_fp_rare with the operands the statement left above its return address. Each
-// object file carries it in a COMDAT group; the linker keeps one per instruction set.
-#if defined(__AVX512F__)
-#if defined(__AVX512BW__)
-#define PPC_FP_SAVE_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovq %k\\i, 2048+\\i*8(%rsp)\n.endr\n"
-#define PPC_FP_LOAD_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovq 2048+\\i*8(%rsp), %k\\i\n.endr\n"
-#else
-#define PPC_FP_SAVE_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovw %k\\i, 2048+\\i*8(%rsp)\n.endr\n"
-#define PPC_FP_LOAD_MASKS ".irp i,0,1,2,3,4,5,6,7\nkmovw 2048+\\i*8(%rsp), %k\\i\n.endr\n"
-#endif
-#define PPC_FP_VECTOR_REGS "0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31"
-#define PPC_FP_SAVE_AREA "2112"
-#define PPC_FP_SAVE                                                                    \
-  ".irp i," PPC_FP_VECTOR_REGS "\nvmovdqu64 %zmm\\i, \\i*64(%rsp)\n.endr\n" PPC_FP_SAVE_MASKS
-#define PPC_FP_LOAD                                                                    \
-  ".irp i," PPC_FP_VECTOR_REGS "\nvmovdqu64 \\i*64(%rsp), %zmm\\i\n.endr\n" PPC_FP_LOAD_MASKS
-#elif defined(__AVX__)
-#define PPC_FP_SAVE_AREA "512"
-#define PPC_FP_SAVE ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nvmovdqu %ymm\\i, \\i*32(%rsp)\n.endr\n"
-#define PPC_FP_LOAD ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nvmovdqu \\i*32(%rsp), %ymm\\i\n.endr\n"
-#else
-#define PPC_FP_SAVE_AREA "256"
-#define PPC_FP_SAVE ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nmovdqu %xmm\\i, \\i*16(%rsp)\n.endr\n"
-#define PPC_FP_LOAD ".irp i,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\nmovdqu \\i*16(%rsp), %xmm\\i\n.endr\n"
-#endif
-asm(".pushsection .text." PPC_FP_RARE_THUNK ",\"axG\",@progbits," PPC_FP_RARE_THUNK ",comdat\n"
-    ".weak " PPC_FP_RARE_THUNK "\n"
-    ".hidden " PPC_FP_RARE_THUNK "\n"
-    ".type " PPC_FP_RARE_THUNK ", @function\n"
-    PPC_FP_RARE_THUNK ":\n"
-    ".cfi_startproc\n"
-    "pushq %rbp\n"
-    ".cfi_def_cfa_offset 16\n"
-    ".cfi_offset %rbp, -16\n"
-    "movq %rsp, %rbp\n"
-    ".cfi_def_cfa_register %rbp\n"
-    ".irp r,rax,rcx,rdx,rsi,rdi,r8,r9,r10,r11\npushq %\\r\n.endr\n"
-    "andq $-64, %rsp\n"
-    "subq $" PPC_FP_SAVE_AREA ", %rsp\n"
-    PPC_FP_SAVE
-    "leaq 16(%rbp), %rdi\n"
-    "call varnok_fp_rare@PLT\n"
-    PPC_FP_LOAD
-    "leaq -72(%rbp), %rsp\n"  // below the nine registers pushed
-    ".irp r,r11,r10,r9,r8,rdi,rsi,rdx,rcx,rax\npopq %\\r\n.endr\n"
-    "popq %rbp\n"
-    ".cfi_def_cfa %rsp, 8\n"
-    "ret\n"
-    ".cfi_endproc\n"
-    ".size " PPC_FP_RARE_THUNK ", .-" PPC_FP_RARE_THUNK "\n"
-    ".popsection\n");
-#undef PPC_FP_SAVE
-#undef PPC_FP_LOAD
-#undef PPC_FP_SAVE_AREA
-#undef PPC_FP_SAVE_MASKS
-#undef PPC_FP_LOAD_MASKS
-#undef PPC_FP_VECTOR_REGS
+asm(PPC_KEEP_ALL_THUNK(PPC_FP_RARE_THUNK, "varnok_fp_rare"));
 #endif

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ppc/context.h"
+#include "ppc/thunk.h"
 
 namespace ppc {
 
@@ -119,94 +120,98 @@ PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
 }
 
 #if defined(__x86_64__)
-// The register path of a Checked access. A call here, even a cold one, would stop the
-// compiler from keeping guest registers (fields of the Context in memory, which any call
-// may reach) in host registers across a loop that holds a checked access: every
-// iteration would store and reload them. So the call is made from assembly that states
-// no memory effect at all, only the registers a call clobbers; the thunk aligns the
-// stack for the callee, and the red zone below the stack pointer is stepped over. What
-// keeps such accesses in order, and from being merged, dropped or hoisted out of a
-// polling loop, is Context::io_order: each one takes and returns it. Guest memory is
-// named as read and written by the statement, so RAM accesses stay in order around it
-// (a buffer filled in RAM before a register write that starts a transfer); the Context
-// is not, so guest registers stay in host registers.
-#if defined(__AVX512F__)
-#define PPC_IO_CLOBBERS_AVX512                                                                                   \
-  , "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24", "xmm25", "xmm26", "xmm27", \
-      "xmm28", "xmm29", "xmm30", "xmm31", "k1", "k2", "k3", "k4", "k5", "k6", "k7"
-#else
-#define PPC_IO_CLOBBERS_AVX512
-#endif
-#define PPC_IO_CLOBBERS                                                                                          \
-  "r9", "r10", "r11", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", \
-      "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc" PPC_IO_CLOBBERS_AVX512
-
+// A Checked access is one statement: the range test, the RAM access and, for anything
+// else, the call of the rare path through a thunk that keeps every register
+// (ppc/thunk.h). A branch and a call the compiler sees would cost compile time in every
+// later pass for every access, and a call, even a cold one, would stop the compiler from
+// keeping guest registers (fields of the Context in memory, which any call may reach) in
+// host registers across a loop that holds a checked access. Guest memory is named as read
+// and written by the statement, so RAM accesses stay in order around it (a buffer filled
+// in RAM before a register write that starts a transfer; a register read that finishes
+// one); the Context is not. What keeps hardware accesses in order, and from being merged,
+// dropped or hoisted out of a polling loop, is Context::io_order: each statement takes
+// and returns it.
 using GuestMemory = u8[0x100000000ull];
 
-PPC_INLINE u64 checked_io_read(Context& c, u8* base, u32 address, int size) {
-  u64 result;
-  u64 flag = 1;
-  u8* memory = base;
-  u64 order = c.io_order;  // a register operand: the statement itself touches no memory
-  asm("lea -128(%%rsp), %%rsp\n\t"
-      "call varnok_io_read_thunk\n\t"
-      "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(size), "+d"(flag), "+c"(memory), "+r"(order),
-        "+m"(*reinterpret_cast<GuestMemory*>(base))
-      :
-      : "r8", PPC_IO_CLOBBERS);
-  c.io_order = order;
-  return result;
+// The rare path's frame: the value read or to write, and the access.
+struct IoCall {
+  u64 value;
+  u8* base;
+  u32 address;
+  u32 size;
+  u32 write;
+};
+static_assert(__builtin_offsetof(IoCall, base) == 8 && __builtin_offsetof(IoCall, address) == 16 &&
+              __builtin_offsetof(IoCall, size) == 20 && __builtin_offsetof(IoCall, write) == 24);
+extern "C" PPC_COLD __attribute__((used)) inline void varnok_checked_rare(IoCall* call) {
+  if (call->write) varnok_io_write(call->address, call->value, static_cast<int>(call->size), true, call->base);
+  else call->value = varnok_io_read(call->address, static_cast<int>(call->size), true, call->base);
 }
-PPC_INLINE void checked_io_write(Context& c, u8* base, u32 address, u64 value, int size) {
-  u64 result;
-  u64 flag = 1;
-  register u8* memory asm("r8") = base;
-  u64 order = c.io_order;
-  asm("lea -128(%%rsp), %%rsp\n\t"
-      "call varnok_io_write_thunk\n\t"
-      "lea 128(%%rsp), %%rsp"
-      : "=a"(result), "+D"(address), "+S"(value), "+d"(size), "+c"(flag), "+r"(memory), "+r"(order),
-        "+m"(*reinterpret_cast<GuestMemory*>(base))
-      :
-      : PPC_IO_CLOBBERS);
-  c.io_order = order;
-}
-#undef PPC_IO_CLOBBERS
-#undef PPC_IO_CLOBBERS_AVX512
+#define PPC_CHECKED_THUNK "varnok_checked_thunk_" PPC_THUNK_ISA
 
-// The thunks: entered with the stack pointer at any alignment, they align it as the
-// calling convention wants and call the handler with the arguments still in their
-// registers. Each object file carries them in a COMDAT group; the linker keeps one.
-#define PPC_IO_THUNK(thunk, target)                                        \
-  ".pushsection .text." #thunk ",\"axG\",@progbits," #thunk ",comdat\n"   \
-  ".weak " #thunk "\n"                                                     \
-  ".hidden " #thunk "\n"                                                   \
-  ".type " #thunk ", @function\n"                                          \
-  #thunk ":\n"                                                             \
-  ".cfi_startproc\n"                                                      \
-  "pushq %rbp\n"                                                          \
-  ".cfi_def_cfa_offset 16\n"                                              \
-  ".cfi_offset %rbp, -16\n"                                               \
-  "movq %rsp, %rbp\n"                                                     \
-  ".cfi_def_cfa_register %rbp\n"                                          \
-  "andq $-16, %rsp\n"                                                     \
-  "call " #target "@PLT\n"                                                \
-  "leave\n"                                                               \
-  ".cfi_def_cfa %rsp, 8\n"                                                \
-  "ret\n"                                                                 \
-  ".cfi_endproc\n"                                                        \
-  ".size " #thunk ", .-" #thunk "\n"                                       \
-  ".popsection\n"
-asm(PPC_IO_THUNK(varnok_io_read_thunk, varnok_io_read) PPC_IO_THUNK(varnok_io_write_thunk, varnok_io_write));
-#undef PPC_IO_THUNK
-#else
-PPC_INLINE u64 checked_io_read(Context&, u8* base, u32 address, int size) {
-  return varnok_io_read(address, size, true, base);
-}
-PPC_INLINE void checked_io_write(Context&, u8* base, u32 address, u64 value, int size) {
-  varnok_io_write(address, value, size, true, base);
-}
+// The range test of in_main_ram: on to label 2 when [address, address + size) is not in
+// the main RAM window or its mirror.
+#define PPC_CHECKED_TEST                   \
+  "mov %k[address], %k[scratch]\n\t"       \
+  "and $0xBFFFFFFF, %k[scratch]\n\t"       \
+  "sub $0x80000000, %k[scratch]\n\t"       \
+  "cmp %[last], %k[scratch]\n\t"           \
+  "ja 2f\n\t"
+
+// The accesses of each size: a big-endian load or store at base + address, or the rare
+// path, which gets the access in its frame (and leaves a value read at its start).
+#define PPC_CHECKED_RARE_CALL(size, write, value) \
+  "2:\n\t"                                         \
+  "lea -160(%%rsp), %%rsp\n\t" value               \
+  "movq %[base], 8(%%rsp)\n\t"                     \
+  "movl %k[address], 16(%%rsp)\n\t"                \
+  "movl $" #size ", 20(%%rsp)\n\t"                 \
+  "movl $" #write ", 24(%%rsp)\n\t"                \
+  "call " PPC_CHECKED_THUNK "\n\t"
+#define PPC_CHECKED_READ(T, size, load)                                                                 \
+  PPC_INLINE T checked_read_##T(Context& c, u8* base, u32 address) {                                 \
+    u64 value, scratch;                                                                               \
+    u64 order = c.io_order; /* a register operand: the statement touches no Context field */          \
+    const u64 at = address; /* zero-extended, for the addressing */                                   \
+    asm(PPC_CHECKED_TEST load "jmp 3f\n" PPC_CHECKED_RARE_CALL(size, 0, "") "movq 0(%%rsp), %q[value]\n\t" \
+        "lea 160(%%rsp), %%rsp\n"                                                                     \
+        "3:"                                                                                          \
+        : [value] "=&r"(value), [scratch] "=&r"(scratch), "+r"(order),                                \
+          "+m"(*reinterpret_cast<GuestMemory*>(base))                                                 \
+        : [base] "r"(base), [address] "r"(at), [last] "i"(kRamSize - size)                            \
+        : "cc");                                                                                      \
+    c.io_order = order;                                                                               \
+    return static_cast<T>(value);                                                                     \
+  }
+#define PPC_CHECKED_WRITE(T, size, store)                                                               \
+  PPC_INLINE void checked_write_##T(Context& c, u8* base, u32 address, T value) {                    \
+    u64 scratch;                                                                                      \
+    u64 order = c.io_order;                                                                           \
+    const u64 at = address;                                                                           \
+    const u64 wide = value;                                                                           \
+    asm(PPC_CHECKED_TEST store "jmp 3f\n" PPC_CHECKED_RARE_CALL(size, 1, "movq %q[value], 0(%%rsp)\n\t")                              \
+        "lea 160(%%rsp), %%rsp\n"                                                                     \
+        "3:"                                                                                          \
+        : [scratch] "=&r"(scratch), "+r"(order), "+m"(*reinterpret_cast<GuestMemory*>(base))          \
+        : [base] "r"(base), [address] "r"(at), [value] "r"(wide), [last] "i"(kRamSize - size)         \
+        : "cc");                                                                                      \
+    c.io_order = order;                                                                               \
+  }
+PPC_CHECKED_READ(u8, 1, "movzbl (%[base],%[address]), %k[value]\n\t")
+PPC_CHECKED_READ(u16, 2, "movzwl (%[base],%[address]), %k[value]\n\trolw $8, %w[value]\n\t")
+PPC_CHECKED_READ(u32, 4, "movl (%[base],%[address]), %k[value]\n\tbswap %k[value]\n\t")
+PPC_CHECKED_READ(u64, 8, "movq (%[base],%[address]), %q[value]\n\tbswap %q[value]\n\t")
+PPC_CHECKED_WRITE(u8, 1, "movb %b[value], (%[base],%[address])\n\t")
+PPC_CHECKED_WRITE(u16, 2,
+                  "mov %k[value], %k[scratch]\n\trolw $8, %w[scratch]\n\tmovw %w[scratch], (%[base],%[address])\n\t")
+PPC_CHECKED_WRITE(u32, 4,
+                  "mov %k[value], %k[scratch]\n\tbswap %k[scratch]\n\tmovl %k[scratch], (%[base],%[address])\n\t")
+PPC_CHECKED_WRITE(u64, 8,
+                  "mov %q[value], %q[scratch]\n\tbswap %q[scratch]\n\tmovq %q[scratch], (%[base],%[address])\n\t")
+#undef PPC_CHECKED_READ
+#undef PPC_CHECKED_WRITE
+#undef PPC_CHECKED_RARE_CALL
+#undef PPC_CHECKED_TEST
 #endif
 
 }  // namespace detail
@@ -253,22 +258,43 @@ struct GatherPipe : Mmio {};
 // Decided per access: RAM directly, hardware registers through the hooks, anything
 // else ends the program with the address.
 struct Checked {
+#if defined(__x86_64__)
   template <class T>
   static PPC_INLINE T read(Context& c, u8* base, u32 address) {
-    if (detail::in_main_ram(address, sizeof(T))) [[likely]]
-      return detail::load_be<T>(base + address);
-    return static_cast<T>(detail::checked_io_read(c, base, address, sizeof(T)));
+    if constexpr (sizeof(T) == 1) return static_cast<T>(detail::checked_read_u8(c, base, address));
+    else if constexpr (sizeof(T) == 2) return static_cast<T>(detail::checked_read_u16(c, base, address));
+    else if constexpr (sizeof(T) == 4) return static_cast<T>(detail::checked_read_u32(c, base, address));
+    else return static_cast<T>(detail::checked_read_u64(c, base, address));
   }
   template <class T>
   static PPC_INLINE void write(Context& c, u8* base, u32 address, T value) {
+    if constexpr (sizeof(T) == 1) detail::checked_write_u8(c, base, address, static_cast<u8>(value));
+    else if constexpr (sizeof(T) == 2) detail::checked_write_u16(c, base, address, static_cast<u16>(value));
+    else if constexpr (sizeof(T) == 4) detail::checked_write_u32(c, base, address, static_cast<u32>(value));
+    else detail::checked_write_u64(c, base, address, static_cast<u64>(value));
+  }
+#else
+  template <class T>
+  static PPC_INLINE T read(Context&, u8* base, u32 address) {
+    if (detail::in_main_ram(address, sizeof(T))) [[likely]]
+      return detail::load_be<T>(base + address);
+    return static_cast<T>(detail::varnok_io_read(address, sizeof(T), true, base));
+  }
+  template <class T>
+  static PPC_INLINE void write(Context&, u8* base, u32 address, T value) {
     if (detail::in_main_ram(address, sizeof(T))) [[likely]] {
       detail::store_be<T>(base + address, value);
       return;
     }
-    detail::checked_io_write(c, base, address, value, sizeof(T));
+    detail::varnok_io_write(address, value, sizeof(T), true, base);
   }
+#endif
 };
 
 }  // namespace Mem
 
 }  // namespace ppc
+
+#if defined(__x86_64__)
+asm(PPC_KEEP_ALL_THUNK(PPC_CHECKED_THUNK, "varnok_checked_rare"));
+#endif
