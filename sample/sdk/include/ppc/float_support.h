@@ -435,8 +435,12 @@ extern "C" PPC_COLD __attribute__((used)) inline void varnok_fp_rare(RareCall* c
 }
 #define PPC_FP_RARE_THUNK "varnok_fp_rare_thunk_" PPC_THUNK_ISA
 PPC_INLINE double rare_path(u32 kind, bool rare, double x, double y, double z, double r, Context& c) {
+  // The call is placed after the code of the section (subsection 1), so that the usual
+  // case runs straight through.
   asm("testl %k[rare], %k[rare]\n\t"
-      "jz 1f\n\t"
+      "jnz 2f\n"
+      ".subsection 1\n"
+      "2:\n\t"
       "lea -176(%%rsp), %%rsp\n\t"
       "movsd %[x], 0(%%rsp)\n\t"
       "movsd %[y], 8(%%rsp)\n\t"
@@ -446,8 +450,10 @@ PPC_INLINE double rare_path(u32 kind, bool rare, double x, double y, double z, d
       "movq %[raised_at], 40(%%rsp)\n\t"
       "call " PPC_FP_RARE_THUNK "\n\t"
       "movsd 24(%%rsp), %[r]\n\t"
-      "lea 176(%%rsp), %%rsp\n"
-      "1:"
+      "lea 176(%%rsp), %%rsp\n\t"
+      "jmp 3f\n"
+      ".previous\n"
+      "3:"
       : [r] "+x"(r)
       : [rare] "r"(static_cast<u32>(rare)), [x] "x"(x), [y] "x"(y), [z] "x"(z), [kind] "ri"(kind),
         [raised_at] "r"(&c.fp_rare_bits)
@@ -618,27 +624,30 @@ PPC_INLINE u32 double_to_single(double d) {
   // included), here one that touches neither the mode nor the flags; above it, and for
   // infinities and NaNs, the bits are selected. One statement: a branch the compiler
   // sees costs compile time in every later pass, for every store.
+  alignas(16) static constexpr u64 kMagnitude[2] = {0x7FFFFFFFFFFFFFFFull, 0};
+  static constexpr double kSingleRange = 0x1p128;
   u64 bits, scratch;
-  float f;
-  asm("vmovq %[d], %[bits]\n\t"
-      "mov %[bits], %[scratch]\n\t"
-      "shr $52, %[scratch]\n\t"
-      "and $0x7FF, %k[scratch]\n\t"
-      "cmp $0x47F, %k[scratch]\n\t"  // the exponent of 2^128
-      "jae 1f\n\t"
-      "vcvtsd2ss %{rz-sae%}, %[d], %[d], %[f]\n\t"
-      "vmovd %[f], %k[bits]\n\t"
-      "jmp 2f\n"
-      "1:\n\t"
+  double magnitude;
+  asm("vandpd %[magnitude_mask], %[d], %[magnitude]\n\t"
+      "vucomisd %[range], %[magnitude]\n\t"
+      "jae 2f\n\t"  // 2^128 or above
+      "jp 2f\n\t"   // a NaN
+      "vcvtsd2ss %{rz-sae%}, %[d], %[d], %[magnitude]\n\t"
+      "vmovd %[magnitude], %k[bits]\n"
+      ".subsection 1\n"
+      "2:\n\t"
+      "vmovq %[d], %[bits]\n\t"
       "mov %[bits], %[scratch]\n\t"
       "shr $29, %[scratch]\n\t"
       "and $0x3FFFFFFF, %k[scratch]\n\t"
       "shr $32, %[bits]\n\t"
       "and $0xC0000000, %k[bits]\n\t"
-      "or %k[scratch], %k[bits]\n"
-      "2:"
-      : [bits] "=&r"(bits), [scratch] "=&r"(scratch), [f] "=&v"(f)
-      : [d] "v"(d)
+      "or %k[scratch], %k[bits]\n\t"
+      "jmp 3f\n"
+      ".previous\n"
+      "3:"
+      : [bits] "=&r"(bits), [scratch] "=&r"(scratch), [magnitude] "=&x"(magnitude)
+      : [d] "x"(d), [magnitude_mask] "m"(kMagnitude), [range] "m"(kSingleRange)
       : "cc");
   return static_cast<u32>(bits);
 #else

@@ -149,65 +149,69 @@ extern "C" PPC_COLD __attribute__((used)) inline void varnok_checked_rare(IoCall
 }
 #define PPC_CHECKED_THUNK "varnok_checked_thunk_" PPC_THUNK_ISA
 
-// The range test of in_main_ram: on to label 2 when [address, address + size) is not in
-// the main RAM window or its mirror.
-#define PPC_CHECKED_TEST                   \
-  "mov %k[address], %k[scratch]\n\t"       \
-  "and $0xBFFFFFFF, %k[scratch]\n\t"       \
-  "sub $0x80000000, %k[scratch]\n\t"       \
-  "cmp %[last], %k[scratch]\n\t"           \
+// The range test of in_main_ram (address ^ 0x80000000 is address - 0x80000000 modulo
+// 2^32, and bit 30 picks the mirror): on to the rare path when [address, address + size)
+// is not in the main RAM window or its mirror. The rare path is placed after the code of
+// the section (subsection 1), so that an access to RAM runs straight through; it calls
+// the thunk with the access in a frame below the red zone and comes back to label 3.
+#define PPC_CHECKED_TEST                                  \
+  "lea -0x80000000(%[address]), %k[scratch]\n\t"          \
+  "and $0xBFFFFFFF, %k[scratch]\n\t"                      \
+  "cmp %[last], %k[scratch]\n\t"                          \
   "ja 2f\n\t"
-
-// The accesses of each size: a big-endian load or store at base + address, or the rare
-// path, which gets the access in its frame (and leaves a value read at its start).
-#define PPC_CHECKED_RARE_CALL(size, write, value) \
-  "2:\n\t"                                         \
-  "lea -160(%%rsp), %%rsp\n\t" value               \
-  "movq %[base], 8(%%rsp)\n\t"                     \
-  "movl %k[address], 16(%%rsp)\n\t"                \
-  "movl $" #size ", 20(%%rsp)\n\t"                 \
-  "movl $" #write ", 24(%%rsp)\n\t"                \
-  "call " PPC_CHECKED_THUNK "\n\t"
-#define PPC_CHECKED_READ(T, size, load)                                                                 \
-  PPC_INLINE T checked_read_##T(Context& c, u8* base, u32 address) {                                 \
-    u64 value, scratch;                                                                               \
-    u64 order = c.io_order; /* a register operand: the statement touches no Context field */          \
-    const u64 at = address; /* zero-extended, for the addressing */                                   \
-    asm(PPC_CHECKED_TEST load "jmp 3f\n" PPC_CHECKED_RARE_CALL(size, 0, "") "movq 0(%%rsp), %q[value]\n\t" \
-        "lea 160(%%rsp), %%rsp\n"                                                                     \
-        "3:"                                                                                          \
-        : [value] "=&r"(value), [scratch] "=&r"(scratch), "+r"(order),                                \
-          "+m"(*reinterpret_cast<GuestMemory*>(base))                                                 \
-        : [base] "r"(base), [address] "r"(at), [last] "i"(kRamSize - size)                            \
-        : "cc");                                                                                      \
-    c.io_order = order;                                                                               \
-    return static_cast<T>(value);                                                                     \
+#define PPC_CHECKED_RARE_CALL(size, write, value, result) \
+  ".subsection 1\n"                                       \
+  "2:\n\t"                                                \
+  "lea -160(%%rsp), %%rsp\n\t" value                      \
+  "movq %[base], 8(%%rsp)\n\t"                            \
+  "movl %k[address], 16(%%rsp)\n\t"                       \
+  "movl $" #size ", 20(%%rsp)\n\t"                        \
+  "movl $" #write ", 24(%%rsp)\n\t"                       \
+  "call " PPC_CHECKED_THUNK "\n\t" result                 \
+  "lea 160(%%rsp), %%rsp\n\t"                             \
+  "jmp 3f\n"                                              \
+  ".previous\n"                                           \
+  "3:"
+#define PPC_CHECKED_READ(T, size, load)                                                             \
+  PPC_INLINE T checked_read_##T(Context& c, u8* base, u32 address) {                             \
+    u64 value, scratch;                                                                           \
+    u64 order = c.io_order; /* a register operand: the statement touches no Context field */      \
+    const u64 at = address; /* zero-extended, for the addressing */                               \
+    asm(PPC_CHECKED_TEST load PPC_CHECKED_RARE_CALL(size, 0, "", "movq 0(%%rsp), %q[value]\n\t")  \
+        : [value] "=&r"(value), [scratch] "=&r"(scratch), "+r"(order),                            \
+          "+m"(*reinterpret_cast<GuestMemory*>(base))                                             \
+        : [base] "r"(base), [address] "r"(at), [last] "i"(kRamSize - size)                        \
+        : "cc");                                                                                  \
+    c.io_order = order;                                                                           \
+    return static_cast<T>(value);                                                                 \
   }
-#define PPC_CHECKED_WRITE(T, size, store)                                                               \
-  PPC_INLINE void checked_write_##T(Context& c, u8* base, u32 address, T value) {                    \
-    u64 scratch;                                                                                      \
-    u64 order = c.io_order;                                                                           \
-    const u64 at = address;                                                                           \
-    const u64 wide = value;                                                                           \
-    asm(PPC_CHECKED_TEST store "jmp 3f\n" PPC_CHECKED_RARE_CALL(size, 1, "movq %q[value], 0(%%rsp)\n\t")                              \
-        "lea 160(%%rsp), %%rsp\n"                                                                     \
-        "3:"                                                                                          \
-        : [scratch] "=&r"(scratch), "+r"(order), "+m"(*reinterpret_cast<GuestMemory*>(base))          \
-        : [base] "r"(base), [address] "r"(at), [value] "r"(wide), [last] "i"(kRamSize - size)         \
-        : "cc");                                                                                      \
-    c.io_order = order;                                                                               \
+#define PPC_CHECKED_WRITE(T, size, store)                                                           \
+  PPC_INLINE void checked_write_##T(Context& c, u8* base, u32 address, T value) {                \
+    u64 scratch;                                                                                  \
+    u64 order = c.io_order;                                                                       \
+    const u64 at = address;                                                                       \
+    const u64 wide = value;                                                                       \
+    asm(PPC_CHECKED_TEST store PPC_CHECKED_RARE_CALL(size, 1, "movq %q[value], 0(%%rsp)\n\t", "") \
+        : [scratch] "=&r"(scratch), "+r"(order), "+m"(*reinterpret_cast<GuestMemory*>(base))      \
+        : [base] "r"(base), [address] "r"(at), [value] "r"(wide), [last] "i"(kRamSize - size)     \
+        : "cc");                                                                                  \
+    c.io_order = order;                                                                           \
   }
-PPC_CHECKED_READ(u8, 1, "movzbl (%[base],%[address]), %k[value]\n\t")
-PPC_CHECKED_READ(u16, 2, "movzwl (%[base],%[address]), %k[value]\n\trolw $8, %w[value]\n\t")
-PPC_CHECKED_READ(u32, 4, "movl (%[base],%[address]), %k[value]\n\tbswap %k[value]\n\t")
-PPC_CHECKED_READ(u64, 8, "movq (%[base],%[address]), %q[value]\n\tbswap %q[value]\n\t")
-PPC_CHECKED_WRITE(u8, 1, "movb %b[value], (%[base],%[address])\n\t")
-PPC_CHECKED_WRITE(u16, 2,
-                  "mov %k[value], %k[scratch]\n\trolw $8, %w[scratch]\n\tmovw %w[scratch], (%[base],%[address])\n\t")
-PPC_CHECKED_WRITE(u32, 4,
-                  "mov %k[value], %k[scratch]\n\tbswap %k[scratch]\n\tmovl %k[scratch], (%[base],%[address])\n\t")
-PPC_CHECKED_WRITE(u64, 8,
-                  "mov %q[value], %q[scratch]\n\tbswap %q[scratch]\n\tmovq %q[scratch], (%[base],%[address])\n\t")
+PPC_CHECKED_READ(u8, 1, "movzbl (%[base],%[address]), %k[value]\n")
+PPC_CHECKED_READ(u16, 2, "movzwl (%[base],%[address]), %k[value]\n\trolw $8, %w[value]\n")
+PPC_CHECKED_WRITE(u8, 1, "movb %b[value], (%[base],%[address])\n")
+PPC_CHECKED_WRITE(u16, 2, "mov %k[value], %k[scratch]\n\trolw $8, %w[scratch]\n\tmovw %w[scratch], (%[base],%[address])\n")
+#if defined(__MOVBE__)
+PPC_CHECKED_READ(u32, 4, "movbe (%[base],%[address]), %k[value]\n")
+PPC_CHECKED_READ(u64, 8, "movbe (%[base],%[address]), %q[value]\n")
+PPC_CHECKED_WRITE(u32, 4, "movbe %k[value], (%[base],%[address])\n")
+PPC_CHECKED_WRITE(u64, 8, "movbe %q[value], (%[base],%[address])\n")
+#else
+PPC_CHECKED_READ(u32, 4, "movl (%[base],%[address]), %k[value]\n\tbswap %k[value]\n")
+PPC_CHECKED_READ(u64, 8, "movq (%[base],%[address]), %q[value]\n\tbswap %q[value]\n")
+PPC_CHECKED_WRITE(u32, 4, "mov %k[value], %k[scratch]\n\tbswap %k[scratch]\n\tmovl %k[scratch], (%[base],%[address])\n")
+PPC_CHECKED_WRITE(u64, 8, "mov %q[value], %q[scratch]\n\tbswap %q[scratch]\n\tmovq %q[scratch], (%[base],%[address])\n")
+#endif
 #undef PPC_CHECKED_READ
 #undef PPC_CHECKED_WRITE
 #undef PPC_CHECKED_RARE_CALL
