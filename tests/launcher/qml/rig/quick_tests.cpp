@@ -31,6 +31,12 @@ class Setup : public QObject {
     QObject::connect(engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) { warning_count += errors.size(); });
   }
 
+  // After the last test, while the application still exists.
+  void cleanupTestCase() {
+    if (extra_ && extra_->metaObject()->indexOfMethod("cleanupTestCase()") >= 0)
+      QMetaObject::invokeMethod(extra_, "cleanupTestCase", Qt::DirectConnection);
+  }
+
  private:
   QPointer<QObject> extra_;
 };
