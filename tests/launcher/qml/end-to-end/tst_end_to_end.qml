@@ -74,7 +74,9 @@ Item {
             return false
         }
 
+        // Once a toast has faded fully in or out.
         function save(step) {
+            tryVerify(() => !toast.visible || toast.opened)
             const file = EndToEnd.picturesPath + "/" + step + "-" + Qt.platform.pluginName + ".png"
             grabImage(window.contentItem).save(file)
         }
@@ -104,6 +106,7 @@ Item {
             const home = part("homeView")
             tryVerify(() => shownTexts(home).includes("Not installed yet"), stepMs, shownTexts(home).join(" | "))
             verify(shownTexts(home).includes("Install"))
+            verify(toasts.includes("Varnok Sample: disc image added."), toasts.join(" | "))
             save("2-image-added")
         }
 
@@ -156,6 +159,9 @@ Item {
             tryVerify(() => EndToEnd.readUserFile("settings.toml").includes("free_play = true"), stepMs,
                       EndToEnd.readUserFile("settings.toml"))
             verify(freePlay.checked)
+            // The knob has slid across.
+            const knob = freePlay.indicator.children[0]
+            tryCompare(knob, "x", freePlay.indicator.width - knob.width - 3)
             save("5-setting-changed")
             // Escape closes the dialog; the setting stays.
             keyClick(Qt.Key_Escape)
