@@ -163,6 +163,7 @@ Item {
                 { tag: "600x200 beside the notice", row: 0, notice: true, width: 360 },
                 { tag: "3000x300", row: 1, notice: false, width: 1000 },
                 { tag: "3000x300 beside the notice", row: 1, notice: true },
+                { tag: "3000x300 beside a 300 px notice", row: 1, notice: true, noticeWidth: 300, width: 676 },
             ]
         }
 
@@ -172,6 +173,8 @@ Item {
             if (row.notice)
                 Updater.name = "Varnok 1.1.0"
             const logo = part("logo"), notice = part("updateNotice")
+            if (row.noticeWidth)
+                notice.width = row.noticeWidth
             tryCompare(logo, "status", Image.Ready)
             compare(part("logoBox").width, 1000)
             compare(notice.visible, row.notice)
