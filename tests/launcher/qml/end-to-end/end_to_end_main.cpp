@@ -5,13 +5,10 @@
 // singleton EndToEnd of the module Varnok.EndToEnd.
 #include <QCoreApplication>
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWindow>
 
 #include <filesystem>
 #include <fstream>
@@ -40,25 +37,6 @@ class EndToEnd : public QObject {
   EndToEnd(fs::path user, const fs::path& image)
       : user_(std::move(user)), image_(QUrl::fromLocalFile(text_of(image))), pictures_(VARNOK_E2E_PICTURES) {
     QDir().mkpath(pictures_);
-  }
-
-  // Drops the file on the window at (x, y) as a file manager's drag reaches it from the
-  // system: entering, moving over it and dropping, with the file as a text/uri-list. (A
-  // drag made in QML carries only the names of its formats, no data.) The action the
-  // window took, Qt::IgnoreAction when it refused the drop.
-  Q_INVOKABLE int dropFile(QWindow* window, qreal x, qreal y, const QUrl& file) const {
-    QMimeData data;
-    data.setUrls({file});
-    const QPoint at = QPointF(x, y).toPoint();
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
-    QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &enter);
-    QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &move);
-    if (!move.isAccepted()) return Qt::IgnoreAction;
-    QDropEvent drop(at, offered, &data, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &drop);
-    return drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
   }
 
   // A file of the user folder, "" when there is none.

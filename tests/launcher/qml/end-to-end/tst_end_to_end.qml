@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Varnok.Launcher
 import Varnok.EndToEnd
+import Varnok.ScreensRig
 import "../rig"
 
 // A new user's first session on the sample package, in the real window over the
@@ -101,8 +102,8 @@ Item {
         }
 
         function test_2_a_dropped_disc_image_is_added() {
-            // Over the news, in the middle of the window.
-            verify(EndToEnd.dropFile(window, 600, 380, EndToEnd.image) !== Qt.IgnoreAction)
+            // The file as a file manager drags it, over the news in the middle of the window.
+            verify(WindowDrops.drop(window, 600, 380, { "text/uri-list": EndToEnd.image.toString() + "\r\n" }) !== Qt.IgnoreAction)
             const home = part("homeView")
             tryVerify(() => shownTexts(home).includes("Not installed yet"), stepMs, shownTexts(home).join(" | "))
             verify(shownTexts(home).includes("Install"))

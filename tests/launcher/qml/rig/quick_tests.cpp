@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "module.h"
+#include "window_drops.h"
 
 namespace screens_rig {
 namespace {
@@ -23,6 +24,7 @@ class Setup : public QObject {
  public slots:
   void applicationAvailable() {
     prepare_application();
+    register_window_drops();
     if (extra_) QMetaObject::invokeMethod(extra_, "applicationAvailable", Qt::DirectConnection);
   }
 
