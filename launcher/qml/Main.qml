@@ -1,55 +1,356 @@
-// The launcher's window in its plainest form: the start-up problem, if any, and each
-// game with its state.
+// The launcher's one window. It owns which page shows (Home, the chosen game's page on
+// one of its two tabs, or the DX help page) and the chosen game's entry; it places every
+// screen, turns their requests into page changes and calls on the controller, shows the
+// controller's messages as toasts, takes disc images by drop and by a file dialog, and
+// holds a close back until a running build has stopped.
 import QtQuick
-import QtQuick.Window
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
 import Varnok.Launcher
 
-Window {
+ApplicationWindow {
     id: window
 
+    // What to show first (the --view option), read once when the window is complete.
     property string startView: ""
-    // The controller as this document sees it.
-    readonly property var controller: Launcher
-    readonly property var stateNames: ["Needs its disc image", "Not built", "Built by an older version",
-                                       "Ready", "Checking"]
+    // The chosen game's entry, replaced whole by updateGame(), never edited in place.
+    property var game: ({})
+    property bool home: true
+    // The DX help page shows in place of Home or the game page, whatever `home` says.
+    property bool dx: false
+    // The game page's tab: 0 "Play", 1 "Saves & data".
+    property int tab: 0
+    // Set by the first close refused for a running build; the window closes itself once
+    // no build runs. Never cleared.
+    property bool closeAfterBuild: false
+    // The room the update notice takes at the top right of the page area, which the game
+    // logo and the DX page's heading keep clear of.
+    readonly property real noticeSpace: updateNotice.visible ? updateNotice.width + 24 : 0
+
+    // A fresh map on every call, so that every binding on `game` is evaluated again.
+    function updateGame() {
+        game = Launcher.games.get(Launcher.currentIndex)
+    }
+
+    function addImage() {
+        imageDialog.open()
+    }
+
+    // The controller announces the new row during the write, so `game` already holds the
+    // new entry when the page changes.
+    function openGame(index) {
+        Launcher.currentIndex = index
+        home = false
+        dx = false
+    }
+
+    // The settings page a "settings/<page>[/...]" start view names, or "" for the last one.
+    function settingsPage(view) {
+        const slash = view.indexOf("/")
+        if (slash < 0)
+            return ""
+        const next = view.indexOf("/", slash + 1)
+        return view.substring(slash + 1, next < 0 ? view.length : next)
+    }
 
     visible: true
-    title: "Varnok"
-    color: "#15171c"
+    minimumWidth: 1000
+    minimumHeight: 640
+    title: dx ? "Varnok: Tarnello DX"
+              : !home && game && game.title ? "Varnok: " + game.title
+              : "Varnok"
+    color: Theme.asphalt
+    font.family: Theme.family
 
-    Column {
+    Component.onCompleted: {
+        updateGame()
+        if (startView === "play" || startView === "saves")
+            home = false
+        if (startView === "dx")
+            dx = true
+        if (startView === "saves")
+            tab = 1
+        else if (startView.startsWith("settings"))
+            settings.openPage(settingsPage(startView))
+    }
+
+    // Only a build holds the window: stopping it is asked for, and the window closes
+    // itself once the build has ended, however it ends.
+    onClosing: close => {
+        if (Launcher.buildingId === "")
+            return
+        close.accepted = false
+        closeAfterBuild = true
+        Launcher.cancelBuild()
+    }
+
+    Connections {
+        target: Launcher.games
+        function onDataChanged() { window.updateGame() }
+        function onModelReset() { window.updateGame() }
+    }
+
+    Connections {
+        target: Launcher
+        function onCurrentChanged() { window.updateGame() }
+        function onMessage(text, error) { toast.show(text, error) }
+        function onMinimizeRequested() { window.showMinimized() }
+        function onRaiseRequested() {
+            if (window.visibility === Window.Minimized)
+                window.showNormal()
+            window.raise()
+            window.requestActivate()
+        }
+        function onBuildingChanged() {
+            if (window.closeAfterBuild && Launcher.buildingId === "")
+                window.close()
+        }
+    }
+
+    // Lies under the rail and the pages, none of which take drops, so every drag over the
+    // window reaches it. Only the first file of a drop is added.
+    DropArea {
+        objectName: "dropArea"
         anchors.fill: parent
-        anchors.margins: 32
-        spacing: 12
+        enabled: Launcher.homeError === ""
+        onDropped: drop => {
+            if (!drop.hasUrls || drop.urls.length === 0)
+                return
+            Launcher.addImage(drop.urls[0])
+            drop.accept()
+        }
+    }
 
-        Text {
-            objectName: "homeErrorTitle"
-            visible: text !== ""
-            text: Launcher.homeErrorTitle
-            color: "#ffffff"
-            font.pixelSize: 24
-            font.weight: Font.ExtraBold
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        GameRail {
+            objectName: "rail"
+            Layout.fillHeight: true
+            Layout.preferredWidth: 96
+            home: window.home && !window.dx
+            dx: window.dx
+            onOpenHome: {
+                window.home = true
+                window.dx = false
+            }
+            onOpenDx: window.dx = true
+            onOpenGame: index => window.openGame(index)
+            onAddImage: window.addImage()
+            onOpenSettings: settings.openPage("")
         }
-        Text {
-            objectName: "homeError"
-            visible: text !== ""
-            width: parent.width
-            text: Launcher.homeError
-            color: "#f0b4a8"
-            font.pixelSize: 15
-            wrapMode: Text.Wrap
-        }
-        Repeater {
-            objectName: "games"
-            model: Launcher.games
-            delegate: Text {
-                required property int index
-                required property string title
-                required property int gameState
-                text: title + " \u2014 " + window.stateNames[gameState]
-                color: index === Launcher.currentIndex ? "#ffffff" : "#a9afbb"
-                font.pixelSize: 18
+
+        Item {
+            id: pageArea
+            objectName: "pageArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            readonly property bool usable: Launcher.homeError === ""
+
+            HeroPane {
+                objectName: "backdrop"
+                anchors.fill: parent
+                game: window.dx ? ({}) : window.game
+                dim: window.home ? 0.55 : window.tab === 1 ? 0.7 : 0
+            }
+
+            HomeView {
+                objectName: "homeView"
+                anchors.fill: parent
+                visible: pageArea.usable && window.home && !window.dx
+                onAddImage: window.addImage()
+                onOpenGame: index => window.openGame(index)
+            }
+
+            ColumnLayout {
+                objectName: "gamePage"
+                anchors.fill: parent
+                visible: pageArea.usable && !window.home && !window.dx
+                spacing: 0
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 48
+                    Layout.rightMargin: 48
+                    Layout.topMargin: 36
+                    spacing: 14
+
+                    Item {
+                        id: logoBox
+                        objectName: "logoBox"
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 120
+
+                        Image {
+                            id: logo
+                            objectName: "logo"
+                            source: window.game && window.game.logo ? window.game.logo : ""
+                            visible: status === Image.Ready
+                            height: 120
+                            // As high as the box when that fits; narrower where it would
+                            // reach into the update notice's room.
+                            width: Math.min(implicitWidth * 120 / Math.max(1, implicitHeight),
+                                            logoBox.width - window.noticeSpace)
+                            fillMode: Image.PreserveAspectFit
+                            horizontalAlignment: Image.AlignLeft
+                            smooth: true
+                            mipmap: true
+                        }
+
+                        Text {
+                            objectName: "logoTitle"
+                            visible: !logo.visible
+                            anchors.left: parent.left
+                            anchors.bottom: parent.bottom
+                            text: window.game && window.game.title ? window.game.title : ""
+                            color: Theme.chalk
+                            font.pixelSize: Theme.display + 6
+                            font.weight: Font.ExtraBold
+                        }
+                    }
+
+                    RowLayout {
+                        spacing: 28
+
+                        Repeater {
+                            model: ["Play", "Saves & data"]
+
+                            Item {
+                                id: tabItem
+
+                                required property int index
+                                required property string modelData
+                                readonly property bool selected: window.tab === index
+
+                                objectName: "tab" + index
+                                implicitWidth: label.implicitWidth
+                                implicitHeight: label.implicitHeight + 10
+
+                                Text {
+                                    id: label
+                                    text: tabItem.modelData
+                                    color: tabItem.selected ? Theme.chalk : Theme.dim
+                                    font.pixelSize: Theme.lead + 1
+                                    font.weight: tabItem.selected ? Font.ExtraBold : Font.Normal
+                                }
+
+                                Rectangle {
+                                    anchors.bottom: parent.bottom
+                                    width: parent.width
+                                    height: 3
+                                    radius: 2
+                                    color: Theme.marquee
+                                    visible: tabItem.selected
+                                }
+
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: window.tab = tabItem.index
+                                }
+                            }
+                        }
+                    }
+                }
+
+                StackLayout {
+                    objectName: "tabs"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.topMargin: 20
+                    currentIndex: window.tab
+
+                    PlayTab {
+                        objectName: "playTab"
+                        game: window.game
+                        onAddImage: window.addImage()
+                    }
+
+                    SavesTab {
+                        objectName: "savesTab"
+                    }
+                }
+
+                PlayBar {
+                    objectName: "playBar"
+                    Layout.fillWidth: true
+                    game: window.game
+                    onAddImage: window.addImage()
+                }
+            }
+
+            DxView {
+                objectName: "dxView"
+                anchors.fill: parent
+                visible: pageArea.usable && window.dx
+                noticeSpace: window.noticeSpace
+            }
+
+            UpdateNotice {
+                id: updateNotice
+                objectName: "updateNotice"
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: 40
+                anchors.rightMargin: 48
+            }
+
+            ColumnLayout {
+                objectName: "homeErrorNotice"
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 96, 620)
+                visible: !pageArea.usable
+                spacing: 12
+
+                Text {
+                    objectName: "homeErrorHeading"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: Launcher.homeErrorTitle !== "" ? Launcher.homeErrorTitle : "Varnok isn't in this folder"
+                    textFormat: Text.PlainText
+                    color: Theme.chalk
+                    font.pixelSize: Theme.heading
+                    font.weight: Font.ExtraBold
+                }
+
+                Text {
+                    objectName: "homeErrorBody"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    text: Launcher.homeErrorTitle !== ""
+                          ? Launcher.homeError
+                          : "Keep Varnok (this program) in the folder it was unpacked to, next to its sdk folder. "
+                            + "If you opened it from inside its zip file, unpack the whole archive first"
+                            + (Qt.platform.os === "windows" ? " (right-click the zip and choose Extract All)" : "")
+                            + ". The launcher looked in " + Launcher.homePath + ".\n\n" + Launcher.homeError
+                    // The folder's path and the reason are shown as they are, never as markup.
+                    textFormat: Text.PlainText
+                    color: Theme.dim
+                    font.pixelSize: Theme.lead
+                    lineHeight: 1.25
+                }
             }
         }
+    }
+
+    SettingsDialog {
+        id: settings
+        objectName: "settings"
+    }
+
+    Toast {
+        id: toast
+        objectName: "toast"
+    }
+
+    FileDialog {
+        id: imageDialog
+        objectName: "imageDialog"
+        title: "Add a disc image"
+        nameFilters: ["Disc images (*.iso *.gcm *.rvz *.gcz *.wia *.ciso)", "All files (*)"]
+        onAccepted: Launcher.addImage(selectedFile)
     }
 }

@@ -177,14 +177,21 @@ class StartupTest : public QObject {
     QVERIFY(!fs::exists(nothing / "user"));  // a home without games gets no user folder
     QVERIFY2(session.load_window(launcher::main_document()), qPrintable(session.load_failure()));
     QObject* root = session.root();
-    QCOMPARE(root->property("controller").value<QObject*>(), session.launcher());
-    QCOMPARE(shown_text(root, "homeError"), session.launcher()->homeError());
-    QVERIFY(shown_text(root, "homeError").contains(" is neither an Varnok package"));
+    QVERIFY(shown_text(root, "homeErrorBody").endsWith("\n\n" + session.launcher()->homeError()));
+    QVERIFY(shown_text(root, "homeErrorBody").contains(" is neither an Varnok package"));
     QCOMPARE(root->property("startView").toString(), QString("saves"));
     QVERIFY(session.window());
     QCOMPARE(session.window()->width(), 1280);
     QCOMPARE(session.window()->height(), 760);
     QVERIFY(session.qml_warnings().isEmpty());
+
+    // The documents see main's own controller.
+    QQmlComponent seeing(session.engine());
+    seeing.setData("import QtQml\nimport Varnok.Launcher\nQtObject { property var controller: Launcher }\n",
+                   QUrl("file:///seeing.qml"));
+    std::unique_ptr<QObject> seen(seeing.create());
+    QVERIFY2(seen, qPrintable(seeing.errorString()));
+    QCOMPARE(seen->property("controller").value<QObject*>(), session.launcher());
 
     // The list model is reached through the Launcher only.
     QQmlComponent creating(session.engine());
@@ -200,14 +207,13 @@ class StartupTest : public QObject {
     QVERIFY2(session.load_window(launcher::main_document()), qPrintable(session.load_failure()));
     QCOMPARE(session.window()->width(), 900);
     QCOMPARE(session.window()->height(), 600);
-    auto* games = session.root()->findChild<QQuickItem*>("games");
-    QVERIFY(games);
-    QCOMPARE(games->property("count").toInt(), 2);
+    // Home shows a card for each game, with its title in place of its logo.
     QStringList shown;
     for (QQuickItem* item : items_below(session.window()->contentItem()))
-      if (item->property("text").toString().startsWith("Tarnello")) shown << item->property("text").toString();
-    QCOMPARE(shown, QStringList({"Tarnello \u2014 Checking", "Tarnello 2 \u2014 Checking"}));
-    QCOMPARE(shown_text(session.root(), "homeError"), QString());
+      if (item->isVisible() && item->property("text").toString().startsWith("Tarnello"))
+        shown << item->property("text").toString();
+    QVERIFY2(shown.contains("Tarnello") && shown.contains("Tarnello 2"), qPrintable(shown.join(", ")));
+    QVERIFY(!session.root()->findChild<QQuickItem*>("homeErrorNotice")->isVisible());
   }
 
   void theCurrentGameAndLaunchActionSurviveARestart() {
