@@ -99,6 +99,9 @@ struct Context {
   // Set by an exception handler that unwinds the guest stack; tested by generated
   // code after calls to the configured functions.
   bool exception_return = false;
+  // Threaded through the hardware accesses of checked loads and stores to keep them in
+  // program order (see ppc/memory.h); its value means nothing.
+  u64 io_order = 0;
   // Every other special-purpose register (BATs, DMA, write-gather, L2, ...), by number.
   u32 spr[1024] = {};
 };

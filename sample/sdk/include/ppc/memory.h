@@ -128,9 +128,11 @@ PPC_INLINE void io_write(u32 address, u64 value, int size, bool checked) {
 // host registers across a loop that holds a checked access. Guest memory is named as read
 // and written by the statement, so RAM accesses stay in order around it (a buffer filled
 // in RAM before a register write that starts a transfer; a register read that finishes
-// one); the Context is not. The statement is volatile: hardware accesses stay in order
-// and are never merged, dropped (a read whose value goes unused) or hoisted out of a
-// polling loop.
+// one); the Context is not. What keeps hardware accesses in order, and from being merged,
+// dropped (a read whose value goes unused) or hoisted out of a polling loop, is
+// Context::io_order: each statement takes and returns it. (Volatile statements would do
+// the same, but the compiler's scheduler treats each as a barrier: a tight loop of RAM
+// accesses measured some 5 per cent slower.)
 using GuestMemory = u8[0x100000000ull];
 
 // The rare path's frame: the value read or to write, and the access.
@@ -176,25 +178,29 @@ extern "C" PPC_COLD __attribute__((used)) inline void varnok_checked_rare(IoCall
   ".previous\n"                                           \
   "3:"
 #define PPC_CHECKED_READ(T, size, load)                                                             \
-  PPC_INLINE T checked_read_##T(u8* base, u32 address) {                                         \
+  PPC_INLINE T checked_read_##T(Context& c, u8* base, u32 address) {                             \
     u64 value, scratch;                                                                           \
+    u64 order = c.io_order; /* a register operand: the statement touches no Context field */      \
     const u64 at = address; /* zero-extended, for the addressing */                               \
-    asm volatile(PPC_CHECKED_TEST load PPC_CHECKED_RARE_CALL(size, 0, "", "movq 0(%%rsp), %q[value]\n\t") \
-                 : [value] "=&r"(value), [scratch] "=&r"(scratch),                                \
-                   "+m"(*reinterpret_cast<GuestMemory*>(base))                                    \
-                 : [base] "r"(base), [address] "r"(at), [last] "i"(kRamSize - size)               \
-                 : "cc");                                                                         \
+    asm(PPC_CHECKED_TEST load PPC_CHECKED_RARE_CALL(size, 0, "", "movq 0(%%rsp), %q[value]\n\t")  \
+        : [value] "=&r"(value), [scratch] "=&r"(scratch), "+r"(order),                            \
+          "+m"(*reinterpret_cast<GuestMemory*>(base))                                             \
+        : [base] "r"(base), [address] "r"(at), [last] "i"(kRamSize - size)                        \
+        : "cc");                                                                                  \
+    c.io_order = order;                                                                           \
     return static_cast<T>(value);                                                                 \
   }
 #define PPC_CHECKED_WRITE(T, size, store)                                                           \
-  PPC_INLINE void checked_write_##T(u8* base, u32 address, T value) {                            \
+  PPC_INLINE void checked_write_##T(Context& c, u8* base, u32 address, T value) {                \
     u64 scratch;                                                                                  \
+    u64 order = c.io_order;                                                                       \
     const u64 at = address;                                                                       \
     const u64 wide = value;                                                                       \
-    asm volatile(PPC_CHECKED_TEST store PPC_CHECKED_RARE_CALL(size, 1, "movq %q[value], 0(%%rsp)\n\t", "") \
-                 : [scratch] "=&r"(scratch), "+m"(*reinterpret_cast<GuestMemory*>(base))          \
-                 : [base] "r"(base), [address] "r"(at), [value] "r"(wide), [last] "i"(kRamSize - size) \
-                 : "cc");                                                                         \
+    asm(PPC_CHECKED_TEST store PPC_CHECKED_RARE_CALL(size, 1, "movq %q[value], 0(%%rsp)\n\t", "") \
+        : [scratch] "=&r"(scratch), "+r"(order), "+m"(*reinterpret_cast<GuestMemory*>(base))      \
+        : [base] "r"(base), [address] "r"(at), [value] "r"(wide), [last] "i"(kRamSize - size)     \
+        : "cc");                                                                                  \
+    c.io_order = order;                                                                           \
   }
 PPC_CHECKED_READ(u8, 1, "movzbl (%[base],%[address]), %k[value]\n")
 PPC_CHECKED_READ(u16, 2, "movzwl (%[base],%[address]), %k[value]\n\trolw $8, %w[value]\n")
@@ -263,18 +269,18 @@ struct GatherPipe : Mmio {};
 struct Checked {
 #if defined(__x86_64__)
   template <class T>
-  static PPC_INLINE T read(Context&, u8* base, u32 address) {
-    if constexpr (sizeof(T) == 1) return static_cast<T>(detail::checked_read_u8(base, address));
-    else if constexpr (sizeof(T) == 2) return static_cast<T>(detail::checked_read_u16(base, address));
-    else if constexpr (sizeof(T) == 4) return static_cast<T>(detail::checked_read_u32(base, address));
-    else return static_cast<T>(detail::checked_read_u64(base, address));
+  static PPC_INLINE T read(Context& c, u8* base, u32 address) {
+    if constexpr (sizeof(T) == 1) return static_cast<T>(detail::checked_read_u8(c, base, address));
+    else if constexpr (sizeof(T) == 2) return static_cast<T>(detail::checked_read_u16(c, base, address));
+    else if constexpr (sizeof(T) == 4) return static_cast<T>(detail::checked_read_u32(c, base, address));
+    else return static_cast<T>(detail::checked_read_u64(c, base, address));
   }
   template <class T>
-  static PPC_INLINE void write(Context&, u8* base, u32 address, T value) {
-    if constexpr (sizeof(T) == 1) detail::checked_write_u8(base, address, static_cast<u8>(value));
-    else if constexpr (sizeof(T) == 2) detail::checked_write_u16(base, address, static_cast<u16>(value));
-    else if constexpr (sizeof(T) == 4) detail::checked_write_u32(base, address, static_cast<u32>(value));
-    else detail::checked_write_u64(base, address, static_cast<u64>(value));
+  static PPC_INLINE void write(Context& c, u8* base, u32 address, T value) {
+    if constexpr (sizeof(T) == 1) detail::checked_write_u8(c, base, address, static_cast<u8>(value));
+    else if constexpr (sizeof(T) == 2) detail::checked_write_u16(c, base, address, static_cast<u16>(value));
+    else if constexpr (sizeof(T) == 4) detail::checked_write_u32(c, base, address, static_cast<u32>(value));
+    else detail::checked_write_u64(c, base, address, static_cast<u64>(value));
   }
 #else
   template <class T>
