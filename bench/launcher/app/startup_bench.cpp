@@ -29,7 +29,9 @@ double first_frame_ms(const std::vector<std::string>& argv) {
   bench::Child child(argv, kEnvironment);
   std::string line;
   while (child.next_line(&line))
-    if (line.find("Frame rendered") != std::string::npos)
+    // "Frame rendered with 'basic' renderloop" offscreen, "frame rendered in" from the
+    // threaded loop under X.
+    if (line.find("rame rendered") != std::string::npos)
       return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return -1;
 }
