@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "module.h"
+#include "window_drops.h"
 
 namespace screens_rig {
 namespace {
@@ -23,12 +24,19 @@ class Setup : public QObject {
  public slots:
   void applicationAvailable() {
     prepare_application();
+    register_window_drops();
     if (extra_) QMetaObject::invokeMethod(extra_, "applicationAvailable", Qt::DirectConnection);
   }
 
   void qmlEngineAvailable(QQmlEngine* engine) {
     prepare_engine(*engine);
     QObject::connect(engine, &QQmlEngine::warnings, [](const QList<QQmlError>& errors) { warning_count += errors.size(); });
+  }
+
+  // After the last test, while the application still exists.
+  void cleanupTestCase() {
+    if (extra_ && extra_->metaObject()->indexOfMethod("cleanupTestCase()") >= 0)
+      QMetaObject::invokeMethod(extra_, "cleanupTestCase", Qt::DirectConnection);
   }
 
  private:

@@ -8,7 +8,8 @@ namespace screens_rig {
 
 // `setup`, when given, may have the slot applicationAvailable(), called once the
 // application exists and before any engine, where it makes the real objects it wants
-// and calls use_real_objects. A QML warning anywhere fails the run, also one outside a
+// and calls use_real_objects, and the slot cleanupTestCase(), called after the last
+// test while the application still exists. A QML warning anywhere fails the run, also one outside a
 // test function (a binding that breaks while a document loads).
 int run_quick_tests(int argc, char** argv, QObject* setup = nullptr);
 
