@@ -40,6 +40,8 @@ Item {
 
         property var source
 
+        // Not cached: the colour pass below keeps the finished picture, and a cached blur
+        // would hold a second texture as large as the page for nothing.
         FastBlur {
             id: blur
 
@@ -47,7 +49,6 @@ Item {
             source: softened.source
             radius: 18
             transparentBorder: false
-            cached: true
             visible: false
         }
         HueSaturation {
