@@ -65,8 +65,10 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         smooth: true
-        // Blurred at half the size: the blur hides the lost detail.
-        layer.enabled: !hero.software
+        // Blurred at half the size: the blur hides the lost detail. A picture without a
+        // source gets no layer: a game without pictures would otherwise blur nothing, twice,
+        // in every frame it draws.
+        layer.enabled: !hero.software && String(source) !== ""
         layer.textureSize: Qt.size(Math.max(1, Math.round(width / 2)), Math.max(1, Math.round(height / 2)))
         layer.smooth: true
         layer.effect: Softened {}
