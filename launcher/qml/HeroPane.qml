@@ -40,6 +40,8 @@ Item {
 
         property var source
 
+        // Not cached: the colour pass below keeps the finished picture, and a cached blur
+        // would hold a second texture as large as the page for nothing.
         FastBlur {
             id: blur
 
@@ -47,7 +49,6 @@ Item {
             source: softened.source
             radius: 18
             transparentBorder: false
-            cached: true
             visible: false
         }
         HueSaturation {
@@ -64,8 +65,10 @@ Item {
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         smooth: true
-        // Blurred at half the size: the blur hides the lost detail.
-        layer.enabled: !hero.software
+        // Blurred at half the size: the blur hides the lost detail. A picture without a
+        // source gets no layer: a game without pictures would otherwise blur nothing, twice,
+        // in every frame it draws.
+        layer.enabled: !hero.software && String(source) !== ""
         layer.textureSize: Qt.size(Math.max(1, Math.round(width / 2)), Math.max(1, Math.round(height / 2)))
         layer.smooth: true
         layer.effect: Softened {}

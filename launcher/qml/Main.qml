@@ -27,6 +27,8 @@ ApplicationWindow {
     // The room the update notice takes at the top right of the page area, which the game
     // logo and the DX page's heading keep clear of.
     readonly property real noticeSpace: updateNotice.visible ? updateNotice.width + 24 : 0
+    // The settings dialog, once it was first opened.
+    property SettingsDialog settings: null
 
     // A fresh map on every call, so that every binding on `game` is evaluated again.
     function updateGame() {
@@ -43,6 +45,13 @@ ApplicationWindow {
         Launcher.currentIndex = index
         home = false
         dx = false
+    }
+
+    // Opens the settings dialog on the named page ("" for the page it showed last).
+    function openSettings(page) {
+        if (!settings)
+            settings = settingsDialog.createObject(window)
+        settings.openPage(page)
     }
 
     // The settings page a "settings/<page>[/...]" start view names, or "" for the last one.
@@ -72,7 +81,7 @@ ApplicationWindow {
         if (startView === "saves")
             tab = 1
         else if (startView.startsWith("settings"))
-            settings.openPage(settingsPage(startView))
+            openSettings(settingsPage(startView))
     }
 
     // Only a build holds the window: stopping it is asked for, and the window closes
@@ -139,7 +148,7 @@ ApplicationWindow {
             onOpenDx: window.dx = true
             onOpenGame: index => window.openGame(index)
             onAddImage: window.addImage()
-            onOpenSettings: settings.openPage("")
+            onOpenSettings: window.openSettings("")
         }
 
         Item {
@@ -165,128 +174,140 @@ ApplicationWindow {
                 onOpenGame: index => window.openGame(index)
             }
 
-            ColumnLayout {
+            // The game page and the DX page are made when first shown, and kept: a start
+            // shows Home, and making pages that may never show would only delay the window.
+            Loader {
                 objectName: "gamePage"
                 anchors.fill: parent
                 visible: pageArea.usable && !window.home && !window.dx
-                spacing: 0
+                active: false
+                onVisibleChanged: if (visible) active = true
 
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Layout.leftMargin: 48
-                    Layout.rightMargin: 48
-                    Layout.topMargin: 36
-                    spacing: 14
+                sourceComponent: ColumnLayout {
+                    spacing: 0
 
-                    Item {
-                        id: logoBox
-                        objectName: "logoBox"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        Layout.preferredHeight: 120
+                        Layout.leftMargin: 48
+                        Layout.rightMargin: 48
+                        Layout.topMargin: 36
+                        spacing: 14
 
-                        Image {
-                            id: logo
-                            objectName: "logo"
-                            source: window.game && window.game.logo ? window.game.logo : ""
-                            visible: status === Image.Ready
-                            height: 120
-                            // As high as the box when that fits; narrower where it would
-                            // reach into the update notice's room.
-                            width: Math.min(implicitWidth * 120 / Math.max(1, implicitHeight),
-                                            logoBox.width - window.noticeSpace)
-                            fillMode: Image.PreserveAspectFit
-                            horizontalAlignment: Image.AlignLeft
-                            smooth: true
-                            mipmap: true
+                        Item {
+                            id: logoBox
+                            objectName: "logoBox"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 120
+
+                            Image {
+                                id: logo
+                                objectName: "logo"
+                                source: window.game && window.game.logo ? window.game.logo : ""
+                                visible: status === Image.Ready
+                                height: 120
+                                // As high as the box when that fits; narrower where it would
+                                // reach into the update notice's room.
+                                width: Math.min(implicitWidth * 120 / Math.max(1, implicitHeight),
+                                                logoBox.width - window.noticeSpace)
+                                fillMode: Image.PreserveAspectFit
+                                horizontalAlignment: Image.AlignLeft
+                                smooth: true
+                                mipmap: true
+                            }
+
+                            Text {
+                                objectName: "logoTitle"
+                                visible: !logo.visible
+                                anchors.left: parent.left
+                                anchors.bottom: parent.bottom
+                                text: window.game && window.game.title ? window.game.title : ""
+                                color: Theme.chalk
+                                font.pixelSize: Theme.display + 6
+                                font.weight: Font.ExtraBold
+                            }
                         }
 
-                        Text {
-                            objectName: "logoTitle"
-                            visible: !logo.visible
-                            anchors.left: parent.left
-                            anchors.bottom: parent.bottom
-                            text: window.game && window.game.title ? window.game.title : ""
-                            color: Theme.chalk
-                            font.pixelSize: Theme.display + 6
-                            font.weight: Font.ExtraBold
-                        }
-                    }
+                        RowLayout {
+                            spacing: 28
 
-                    RowLayout {
-                        spacing: 28
+                            Repeater {
+                                model: ["Play", "Saves & data"]
 
-                        Repeater {
-                            model: ["Play", "Saves & data"]
+                                Item {
+                                    id: tabItem
 
-                            Item {
-                                id: tabItem
+                                    required property int index
+                                    required property string modelData
+                                    readonly property bool selected: window.tab === index
 
-                                required property int index
-                                required property string modelData
-                                readonly property bool selected: window.tab === index
+                                    objectName: "tab" + index
+                                    implicitWidth: label.implicitWidth
+                                    implicitHeight: label.implicitHeight + 10
 
-                                objectName: "tab" + index
-                                implicitWidth: label.implicitWidth
-                                implicitHeight: label.implicitHeight + 10
+                                    Text {
+                                        id: label
+                                        text: tabItem.modelData
+                                        color: tabItem.selected ? Theme.chalk : Theme.dim
+                                        font.pixelSize: Theme.lead + 1
+                                        font.weight: tabItem.selected ? Font.ExtraBold : Font.Normal
+                                    }
 
-                                Text {
-                                    id: label
-                                    text: tabItem.modelData
-                                    color: tabItem.selected ? Theme.chalk : Theme.dim
-                                    font.pixelSize: Theme.lead + 1
-                                    font.weight: tabItem.selected ? Font.ExtraBold : Font.Normal
-                                }
+                                    Rectangle {
+                                        anchors.bottom: parent.bottom
+                                        width: parent.width
+                                        height: 3
+                                        radius: 2
+                                        color: Theme.marquee
+                                        visible: tabItem.selected
+                                    }
 
-                                Rectangle {
-                                    anchors.bottom: parent.bottom
-                                    width: parent.width
-                                    height: 3
-                                    radius: 2
-                                    color: Theme.marquee
-                                    visible: tabItem.selected
-                                }
-
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: window.tab = tabItem.index
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: window.tab = tabItem.index
+                                    }
                                 }
                             }
                         }
                     }
-                }
 
-                StackLayout {
-                    objectName: "tabs"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.topMargin: 20
-                    currentIndex: window.tab
+                    StackLayout {
+                        objectName: "tabs"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.topMargin: 20
+                        currentIndex: window.tab
 
-                    PlayTab {
-                        objectName: "playTab"
+                        PlayTab {
+                            objectName: "playTab"
+                            game: window.game
+                            onAddImage: window.addImage()
+                        }
+
+                        SavesTab {
+                            objectName: "savesTab"
+                        }
+                    }
+
+                    PlayBar {
+                        objectName: "playBar"
+                        Layout.fillWidth: true
                         game: window.game
                         onAddImage: window.addImage()
                     }
-
-                    SavesTab {
-                        objectName: "savesTab"
-                    }
-                }
-
-                PlayBar {
-                    objectName: "playBar"
-                    Layout.fillWidth: true
-                    game: window.game
-                    onAddImage: window.addImage()
                 }
             }
 
-            DxView {
+            Loader {
                 objectName: "dxView"
                 anchors.fill: parent
                 visible: pageArea.usable && window.dx
-                noticeSpace: window.noticeSpace
+                active: false
+                onVisibleChanged: if (visible) active = true
+
+                sourceComponent: DxView {
+                    noticeSpace: window.noticeSpace
+                }
             }
 
             UpdateNotice {
@@ -336,9 +357,13 @@ ApplicationWindow {
         }
     }
 
-    SettingsDialog {
-        id: settings
-        objectName: "settings"
+    // Made when first opened, and kept: its seven pages are much of the window, and many
+    // runs never open it.
+    Component {
+        id: settingsDialog
+        SettingsDialog {
+            objectName: "settings"
+        }
     }
 
     Toast {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -75,6 +76,21 @@ double Child::cpu_seconds() const {
     }
   }
   return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double Child::status_mib(const char* field) const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+  const std::string wanted = std::string(field) + ":";
+  std::string line;
+  while (std::getline(in, line))
+    if (line.compare(0, wanted.size(), wanted) == 0) return std::stod(line.substr(wanted.size())) / 1024.0;
+  return -1;
+}
+
+std::string platform_entry() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if (chosen && *chosen) return std::string("QT_QPA_PLATFORM=") + chosen;
+  return std::getenv("DISPLAY") ? "QT_QPA_PLATFORM=xcb" : "QT_QPA_PLATFORM=offscreen";
 }
 
 }  // namespace bench

@@ -21,11 +21,17 @@ class Child {
   bool next_line(std::string* line);
   // Processor time used so far, user and system, in seconds.
   double cpu_seconds() const;
+  // A "kB" line of its /proc status (VmRSS, VmHWM), in MiB; -1 when it is not there.
+  double status_mib(const char* field) const;
 
  private:
   pid_t pid_ = -1;
   int err_ = -1;
   std::string buffer_;
 };
+
+// The platform to measure on: the caller's QT_QPA_PLATFORM, else xcb when a display is
+// there (under xvfb-run), else offscreen; as an environment entry for Child.
+std::string platform_entry();
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 // Start-up to the first frame: Varnok on the sample package beside a minimal Qt Quick
-// program, offscreen, in alternating runs. The moment of the first frame is the scene
-// graph's own log line, so neither program needs a hook.
+// program, in alternating runs, on the platform bench::platform_entry() picks (run it
+// under xvfb-run for OpenGL, or with QT_QPA_PLATFORM=offscreen). The moment of the first
+// frame is the scene graph's own log line, so neither program needs a hook.
 //
 //   launcher_startup_bench [RUNS]
 #include <unistd.h>
@@ -19,7 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::vector<std::string> kEnvironment = {"QT_QPA_PLATFORM=offscreen",
+const std::vector<std::string> kEnvironment = {bench::platform_entry(),
                                                "QT_LOGGING_RULES=qt.scenegraph.time.renderloop.debug=true"};
 
 // Milliseconds from the start of the program until its first frame; -1 without one.
@@ -28,7 +29,9 @@ double first_frame_ms(const std::vector<std::string>& argv) {
   bench::Child child(argv, kEnvironment);
   std::string line;
   while (child.next_line(&line))
-    if (line.find("Frame rendered") != std::string::npos)
+    // "Frame rendered with 'basic' renderloop" offscreen, "frame rendered in" from the
+    // threaded loop under X.
+    if (line.find("rame rendered") != std::string::npos)
       return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return -1;
 }
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double a = median(launcher_ms), b = median(minimal_ms);
-  std::printf("first frame, median of %d runs (offscreen):\n", runs);
+  std::printf("first frame, median of %d runs (%s):\n", runs, kEnvironment[0].c_str() + 16);
   std::printf("  Varnok on the sample package  %7.1f ms\n", a);
   std::printf("  minimal Qt Quick program      %7.1f ms\n", b);
   std::printf("  ratio                         %7.2f (goal: at most 1.50)\n", a / b);

@@ -44,11 +44,11 @@ Item {
         readonly property int buildMs: 240000
         readonly property int stepMs: 30000
 
+        // A pop-up of the window by name, the ones made when first opened included.
         function popup(name) {
-            for (let i = 0; i < window.contentData.length; ++i)
-                if (window.contentData[i].objectName === name)
-                    return window.contentData[i]
-            fail("no pop-up " + name)
+            const found = findChild(window, name)
+            verify(found, name)
+            return found
         }
 
         function part(name, from) {

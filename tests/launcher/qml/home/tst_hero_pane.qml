@@ -191,7 +191,8 @@ Item {
             const hero = make({ heroes: [root.pictures[0]] })
             tryCompare(front(hero), "status", Image.Ready)
             compare(front(hero).layer.enabled, !software())
-            compare(back(hero).layer.enabled, !software())
+            // The picture behind has no source yet, and no layer to blur it.
+            compare(back(hero).layer.enabled, false)
             waitForRendering(hero)
             wait(100)
             waitForRendering(hero)

@@ -53,7 +53,12 @@ Item {
             return found
         }
 
-        function shown(name) { return part(name).visible }
+        // Pages and the settings dialog are made when first shown: one that was never made
+        // does not show.
+        function shown(name) {
+            const found = findChild(window.contentItem, name)
+            return found !== null && found.visible
+        }
 
         function click(name, from) {
             const item = part(name, from)
@@ -107,8 +112,8 @@ Item {
             compare(shown("savesTab"), row.tab === 1)
             if (row.dim !== undefined)
                 compare(part("backdrop").dim, row.dim)
-            const settings = popup("settings")
-            compare(settings.opened || settings.visible, row.settings !== undefined)
+            const settings = window.settings
+            compare(settings !== null && settings.visible, row.settings !== undefined)
             if (row.settings)
                 compare(settings.pages[settings.page], row.settings)
             // Only the rail's entry of the page that shows is marked.
