@@ -4,8 +4,6 @@
 // package home with the news off, so nothing is fetched.
 #include <QTemporaryDir>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "launcher/core/launcher.h"
@@ -21,11 +19,7 @@ class HomeSetup : public QObject {
 
  public slots:
   void applicationAvailable() {
-    const std::filesystem::path root = home_.path().toStdString();
-    std::filesystem::create_directories(root / "sdk");
-    std::ofstream(root / "sdk" / "package.toml") << "version = '1.0.4'\ngames = []\n";
-    launcher_ = screens_rig::real_launcher(root, nullptr);
-    launcher_->prefs().news_enabled = false;
+    launcher_ = screens_rig::empty_package_launcher(home_.path().toStdString());
     updater_ = std::make_unique<launcher::Updater>();
     news_ = std::make_unique<launcher::News>();
     screens_rig::use_real_objects({nullptr, nullptr, nullptr, news_.get(), updater_.get(), false});

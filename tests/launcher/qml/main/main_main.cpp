@@ -4,8 +4,6 @@
 // package home made here (news off, so nothing is fetched).
 #include <QTemporaryDir>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "launcher/controls/controls.h"
@@ -22,11 +20,7 @@ class MainWindowSetup : public QObject {
 
  public slots:
   void applicationAvailable() {
-    const std::filesystem::path root = home_.path().toStdString();
-    std::filesystem::create_directories(root / "sdk");
-    std::ofstream(root / "sdk" / "package.toml") << "version = '1.0.4'\ngames = []\n";
-    launcher_ = screens_rig::real_launcher(root, nullptr);
-    launcher_->prefs().news_enabled = false;
+    launcher_ = screens_rig::empty_package_launcher(home_.path().toStdString());
     const QString user = home_.path() + "/user";
     settings_ = std::make_unique<launcher::GameSettings>(user + "/settings.toml");
     controls_ = std::make_unique<launcher::Controls>(user + "/controls.toml");

@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QQmlModuleRegistration>
 
+#include <fstream>
+
 #include "launcher/app/look.h"
 #include "launcher/controls/controls.h"
 #include "launcher/core/home.h"
@@ -66,6 +68,14 @@ std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& f
   }
   if (error) *error = QString::fromStdString(reason);
   return std::make_unique<launcher::Launcher>(std::move(home), QString::fromStdString(reason), QString());
+}
+
+std::unique_ptr<launcher::Launcher> empty_package_launcher(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "sdk");
+  std::ofstream(folder / "sdk" / "package.toml") << "version = '1.0.4'\ngames = []\n";
+  std::unique_ptr<launcher::Launcher> controller = real_launcher(folder, nullptr);
+  controller->prefs().news_enabled = false;
+  return controller;
 }
 
 void prepare_application() {

@@ -42,6 +42,11 @@ void use_real_objects(const RealObjects& objects);
 // gives a controller with that start-up error, which `error` also receives.
 std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& folder, QString* error);
 
+// The real controller over a package home without games that it lays out in `folder`,
+// with the news off, so that nothing is fetched: the home of screens that need the real
+// News, GameSettings or UserData beside the controller's stand-in.
+std::unique_ptr<launcher::Launcher> empty_package_launcher(const std::filesystem::path& folder);
+
 // Gives the running application the look the launcher starts with (style, fonts,
 // palette). Every program of the rig calls it once its application object exists.
 void prepare_application();
