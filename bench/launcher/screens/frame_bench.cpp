@@ -56,10 +56,7 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) return 2;
   window.resize(width, height);
   FrameClock frames(&window);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return 1;
-  print_setup(window, seconds);
-  report_reference(engine, window, frames, seconds);
+  if (!show_with_reference(engine, window, frames, seconds)) return 1;
 
   QQmlComponent gallery_component(&engine, QUrl::fromLocalFile(GALLERY));
   std::unique_ptr<QObject> gallery(gallery_component.create());

@@ -7,6 +7,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -100,6 +101,8 @@ QStringList running_below(QObject* object) {
   return running;
 }
 
+namespace {
+
 void print_setup(QQuickWindow& window, double seconds) {
   QFile loadavg("/proc/loadavg");
   const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().trimmed() : "?";
@@ -121,6 +124,16 @@ void report_reference(QQmlEngine& engine, QQuickWindow& window, FrameClock& fram
   wait_ms(int(seconds * 1000));
   std::printf("animating:\n");
   report("one moving rectangle (reference)", frames.stop(), seconds, cpu_seconds() - before);
+}
+
+}  // namespace
+
+bool show_with_reference(QQmlEngine& engine, QQuickWindow& window, FrameClock& frames, double seconds) {
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return false;
+  print_setup(window, seconds);
+  report_reference(engine, window, frames, seconds);
+  return true;
 }
 
 }  // namespace screens_bench

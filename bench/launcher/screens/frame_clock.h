@@ -56,13 +56,12 @@ void wait_ms(int ms);
 // A QML document made from text, its item placed under `parent`; exits on an error.
 QObject* make(QQmlEngine& engine, const QByteArray& document, QQuickItem* parent);
 
-// One line naming the renderer, the window's size, the time of each measurement and the
-// machine's load, so figures from a busy machine are read as such.
-void print_setup(QQuickWindow& window, double seconds);
-
-// The reference every frame figure is read against: one rectangle moving across the
-// window, nothing else, measured for `seconds` and reported.
-void report_reference(QQmlEngine& engine, QQuickWindow& window, FrameClock& frames, double seconds);
+// Shows the window and, once it is on screen, prints one line naming the renderer, the
+// window's size, the time of each measurement and the machine's load (so figures from a
+// busy machine are read as such), then measures and reports the reference every frame
+// figure is read against: one rectangle moving across the window, nothing else, for
+// `seconds`. False when the window never came on screen.
+bool show_with_reference(QQmlEngine& engine, QQuickWindow& window, FrameClock& frames, double seconds);
 
 // Everything under the object that is a running QML timer or animation.
 QStringList running_below(QObject* object);

@@ -69,10 +69,7 @@ int main(int argc, char** argv) {
   QQuickWindow window;
   window.resize(width, height);
   FrameClock frames(&window);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) return 1;
-  print_setup(window, seconds);
-  report_reference(engine, window, frames, seconds);
+  if (!show_with_reference(engine, window, frames, seconds)) return 1;
 
   const QString pictures = QDir(PICTURES).absolutePath();
   const QByteArray heroes = QString("['file://%1/hero_0.png', 'file://%1/hero_1.png', 'file://%1/hero_2.png']")

@@ -60,9 +60,7 @@ class Setup : public QObject {
  public slots:
   void applicationAvailable() {
     const fs::path root = home_.path().toStdString();
-    write_file(root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1']\n");
-    write_file(root / "sdk" / "games" / "tl1" / "game.toml",
-               "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
+    screens_rig::lay_out_one_game_package(root);
 #ifndef VARNOK_NO_RELEASE_NOTES
     write_file(root / "CHANGELOG.md",
                "# Changes\n## Unreleased\n- soon\n## 1.0.4 (a long heading that the header cannot hold on one line)\n"

@@ -16,23 +16,16 @@
 
 namespace {
 
-void write_file(const std::filesystem::path& path, const char* text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 class RealLauncher : public QObject {
   Q_OBJECT
 
  public slots:
   void applicationAvailable() {
     const std::filesystem::path root = home_.path().toStdString();
-    write_file(root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1']\n");
-    write_file(root / "sdk" / "games" / "tl1" / "game.toml",
-               "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
-    write_file(root / "user" / "settings.toml", "[video]\nwindow_width = 1600\n");
+    screens_rig::lay_out_one_game_package(root);
+    screens_rig::write_home_file(root / "user" / "settings.toml", "[video]\nwindow_width = 1600\n");
     // A file in the ISO folder that is no disc image: the scan passes it over.
-    write_file(root / "ISO" / "broken.iso", "not a disc image\n");
+    screens_rig::write_home_file(root / "ISO" / "broken.iso", "not a disc image\n");
     launcher_ = screens_rig::real_launcher(root, nullptr);
     const QString user = QString::fromStdString((root / "user").string());
     settings_ = std::make_unique<launcher::GameSettings>(user + "/settings.toml");

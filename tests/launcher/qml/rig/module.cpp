@@ -70,9 +70,19 @@ std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& f
   return std::make_unique<launcher::Launcher>(std::move(home), QString::fromStdString(reason), QString());
 }
 
+void write_home_file(const std::filesystem::path& path, std::string_view text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+void lay_out_one_game_package(const std::filesystem::path& folder) {
+  write_home_file(folder / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1']\n");
+  write_home_file(folder / "sdk" / "games" / "tl1" / "game.toml",
+                  "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
+}
+
 std::unique_ptr<launcher::Launcher> empty_package_launcher(const std::filesystem::path& folder) {
-  std::filesystem::create_directories(folder / "sdk");
-  std::ofstream(folder / "sdk" / "package.toml") << "version = '1.0.4'\ngames = []\n";
+  write_home_file(folder / "sdk" / "package.toml", "version = '1.0.4'\ngames = []\n");
   std::unique_ptr<launcher::Launcher> controller = real_launcher(folder, nullptr);
   controller->prefs().news_enabled = false;
   return controller;

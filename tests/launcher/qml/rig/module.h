@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 class QQmlEngine;
 
@@ -41,6 +42,12 @@ void use_real_objects(const RealObjects& objects);
 // launcher makes it, keeping launcher.toml in memory only. A home that does not load
 // gives a controller with that start-up error, which `error` also receives.
 std::unique_ptr<launcher::Launcher> real_launcher(const std::filesystem::path& folder, QString* error);
+
+// Writes `text` to the file at `path` of a test's home, making its folders.
+void write_home_file(const std::filesystem::path& path, std::string_view text);
+
+// Lays out in `folder` a package of one game, "Tarnello" (GZXE01), not built.
+void lay_out_one_game_package(const std::filesystem::path& folder);
 
 // The real controller over a package home without games that it lays out in `folder`,
 // with the news off, so that nothing is fetched: the home of screens that need the real

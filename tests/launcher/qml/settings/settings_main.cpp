@@ -30,11 +30,6 @@
 
 namespace {
 
-void write_file(const std::filesystem::path& path, const char* text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // The real GameSettings, counting how often the screens ask for the cameras: the
 // dialog may ask only at two moments, since listing them can take long.
 class CountedGameSettings : public launcher::GameSettings {
@@ -187,14 +182,12 @@ class SettingsSetup : public QObject {
  public slots:
   void applicationAvailable() {
     const std::filesystem::path root = home_.path().toStdString();
-    write_file(root / "sdk" / "package.toml", "version = '1.0.4'\ngames = ['tl1']\n");
-    write_file(root / "sdk" / "games" / "tl1" / "game.toml",
-               "id = 'GZXE01'\ntitle = 'Tarnello'\nexecutable = 'varnok-tl1'\n");
+    screens_rig::lay_out_one_game_package(root);
     const std::filesystem::path user = root / "user";
     const QString user_path = QString::fromStdString(user.string());
     // News from a local file: a refresh reads it, and nothing goes out to the network.
-    write_file(user / "news-feed.toml", "[[news]]\nid = 'a'\ndate = 2024-05-01\ntitle = 'Spring cup'\n");
-    write_file(user / "launcher.toml",
+    screens_rig::write_home_file(user / "news-feed.toml", "[[news]]\nid = 'a'\ndate = 2024-05-01\ntitle = 'Spring cup'\n");
+    screens_rig::write_home_file(user / "launcher.toml",
                ("[news]\nurl = '" + QUrl::fromLocalFile(user_path + "/news-feed.toml").toString().toStdString() + "'\n")
                    .c_str());
 
