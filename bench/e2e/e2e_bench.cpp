@@ -4,11 +4,14 @@
 // natively for the host from the same C source with -O2 (and, as a scalar reference,
 // with -O2 -fno-tree-vectorize, since the guest code has no vector unit to match).
 // Times are the child process's CPU time (user + system), robust on a shared machine.
-// Also: how many guest instructions g++ -O2 compiles per core-second with the runtime.
+// Also: how many guest instructions per core-second the package's compiler and flags compile
+// with the runtime.
 // VARNOK_BENCH_REFERENCE names another package folder (the sample package of an earlier
 // checkout, say): each program is then also built with that package's runtime and run in
 // the same session, so that a change of the runtime is measured side by side, at the end in
-// alternating runs (VARNOK_BENCH_ROUNDS of them, 20 by default).
+// alternating runs (VARNOK_BENCH_ROUNDS of them, 20 by default). The large synthetic program
+// is compiled in VARNOK_BENCH_COMPILE_ROUNDS alternating rounds (3 by default): one compile's
+// time moves by a third between runs on a shared machine.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -119,21 +122,44 @@ bool compile_native(const fs::path& source, const fs::path& out, bool scalar, st
   return run.exit_code == 0;
 }
 
-// Compiles the generated sources one after another, as one core would, and reports the
-// guest instructions per core-second.
-void report_compile_speed(const std::string& label, const e2e::NativeGame& game) {
+// The CPU time of compiling the generated sources one after another, as one core would.
+double compile_seconds(const e2e::NativeGame& game) {
   const double before = children_cpu();
   for (const fs::path& source : game.generated_sources) {
     std::vector<std::string> argv = game.compile_command;
     argv.insert(argv.end(), {"-c", source.string(), "-o", "/dev/null"});
     testing_support::spawn(argv);
   }
-  const double cpu = children_cpu() - before;
-  std::printf("compile %-26s %6llu guest instructions (%llu checked accesses), %zu files, %.2f core-s: %.0f "
-              "instructions per core-second\n",
+  return children_cpu() - before;
+}
+
+// Guest instructions per core-second, from the best and the median of the rounds' times.
+void report_compile_speed(const std::string& label, const e2e::NativeGame& game, std::vector<double> seconds) {
+  std::sort(seconds.begin(), seconds.end());
+  const double best = seconds.front(), median = seconds[seconds.size() / 2];
+  const auto rate = [&](double cpu) { return cpu > 0 ? static_cast<double>(game.stats.instructions) / cpu : 0.0; };
+  std::printf("compile %-26s %6llu guest instructions (%llu checked accesses), %zu files, %zu round(s): best %.2f "
+              "core-s, %.0f instructions per core-second; median %.2f core-s, %.0f\n",
               label.c_str(), static_cast<unsigned long long>(game.stats.instructions),
-              static_cast<unsigned long long>(game.stats.checked_accesses), game.generated_sources.size(), cpu,
-              cpu > 0 ? static_cast<double>(game.stats.instructions) / cpu : 0.0);
+              static_cast<unsigned long long>(game.stats.checked_accesses), game.generated_sources.size(),
+              seconds.size(), best, rate(best), median, rate(median));
+}
+
+// Compiles each build `rounds` times, the builds taking turns (and which goes first
+// alternating), so that all see the same machine load.
+void compare_compile_speed(const std::vector<std::pair<std::string, const e2e::NativeGame*>>& builds, int rounds) {
+  std::vector<std::vector<double>> seconds(builds.size());
+  for (int round = 0; round < rounds; ++round)
+    for (size_t k = 0; k < builds.size(); ++k) {
+      const size_t i = round % 2 == 0 ? k : builds.size() - 1 - k;
+      seconds[i].push_back(compile_seconds(*builds[i].second));
+    }
+  for (size_t i = 0; i < builds.size(); ++i) report_compile_speed(builds[i].first, *builds[i].second, seconds[i]);
+}
+
+int env_int(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::atoi(value) : fallback;
 }
 
 // A large synthetic program for the compile-speed figure: many functions with loops,
@@ -175,17 +201,18 @@ bool prepare(std::string* log) {
                   {"native -O2", {native.string()}},
                   {"native -O2 scalar", {scalar.string()}}};
     g_workloads.push_back(std::move(w));
-    report_compile_speed(name, game);
+    std::vector<std::pair<std::string, const e2e::NativeGame*>> builds = {{name, &game}};
+    e2e::NativeGame reference;
     if (!reference_package().empty()) {
       e2e::BuildSettings settings;
       settings.package = reference_package();
-      e2e::NativeGame reference;
       const std::string reference_name = std::string(name) + "-reference";
       if (!e2e::build_native(dir, reference_name, guest.dol, guest.symbols, settings, &reference, log)) return false;
       g_workloads.back().variants.push_back(
           {"reference runtime", {reference.program.string(), "--user-dir", (dir / "user").string(), reference.image.string()}});
-      report_compile_speed(reference_name, reference);
+      builds.push_back({reference_name, &reference});
     }
+    compare_compile_speed(builds, 1);
     if (!g_dir) {  // a kept folder: write down how its generated sources were compiled
       std::string command;
       for (const std::string& a : game.compile_command) command += "'" + a + "' ";
@@ -198,15 +225,16 @@ bool prepare(std::string* log) {
   if (!e2e::build_guest(dir, {"synthetic", {(dir / "synthetic.c").string()}}, &guest, log) ||
       !e2e::build_native(dir, "synthetic", guest.dol, guest.symbols, {}, &game, log))
     return false;
-  report_compile_speed("synthetic (400 functions)", game);
+  std::vector<std::pair<std::string, const e2e::NativeGame*>> builds = {{"synthetic (400 functions)", &game}};
+  e2e::NativeGame reference;
   if (!reference_package().empty()) {
     e2e::BuildSettings settings;
     settings.package = reference_package();
-    e2e::NativeGame reference;
     if (!e2e::build_native(dir, "synthetic-reference", guest.dol, guest.symbols, settings, &reference, log))
       return false;
-    report_compile_speed("synthetic, reference", reference);
+    builds.push_back({"synthetic, reference", &reference});
   }
+  compare_compile_speed(builds, std::max(1, env_int("VARNOK_BENCH_COMPILE_ROUNDS", 3)));
   return true;
 }
 
@@ -282,9 +310,8 @@ int main(int argc, char** argv) {
                   w.variants[4].best * 1e3, recompiled / w.variants[4].best);
   }
   if (!reference_package().empty()) {
-    const char* rounds = std::getenv("VARNOK_BENCH_ROUNDS");
     std::printf("\n");
-    for (const Workload& w : g_workloads) compare_with_reference(w, rounds && *rounds ? std::atoi(rounds) : 20);
+    for (const Workload& w : g_workloads) compare_with_reference(w, std::max(1, env_int("VARNOK_BENCH_ROUNDS", 20)));
   }
   benchmark::Shutdown();
   delete g_dir;

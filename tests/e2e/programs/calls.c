@@ -19,6 +19,8 @@ __attribute__((noinline)) int ackermann(int m, int n) {
   return ackermann(m - 1, ackermann(m, n - 1));
 }
 
+/* Mutual tail calls, each a branch to the other function: three million of them must not
+ * take three million host stack frames. */
 int is_odd(unsigned n);
 __attribute__((noinline)) int is_even(unsigned n) { return n == 0 ? 1 : is_odd(n - 1); }
 __attribute__((noinline)) int is_odd(unsigned n) { return n == 0 ? 0 : is_even(n - 1); }
@@ -64,6 +66,8 @@ int main(void) {
   print_int(ackermann(2, 3));
   print("\neven(1001) = ");
   print_int(is_even(1001));
+  print("\nodd(3000001) = ");
+  print_int(is_odd(3000001));
   static const int values[] = {3, -7, 11, 2, 5, -1};
   for (int i = 0; i < 4; ++i) {
     print("\nfold ");
