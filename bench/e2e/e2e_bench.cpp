@@ -162,6 +162,14 @@ int env_int(const char* name, int fallback) {
   return value && *value ? std::atoi(value) : fallback;
 }
 
+// The same guest program built with the reference package's runtime and flags.
+bool build_reference(const fs::path& dir, const std::string& name, const e2e::GuestBuild& guest,
+                     e2e::NativeGame* reference, std::string* log) {
+  e2e::BuildSettings settings;
+  settings.package = reference_package();
+  return e2e::build_native(dir, name, guest.dol, guest.symbols, settings, reference, log);
+}
+
 // A large synthetic program for the compile-speed figure: many functions with loops,
 // branches, calls, memory and floating point, as game code has.
 std::string synthetic_source(int functions) {
@@ -204,10 +212,8 @@ bool prepare(std::string* log) {
     std::vector<std::pair<std::string, const e2e::NativeGame*>> builds = {{name, &game}};
     e2e::NativeGame reference;
     if (!reference_package().empty()) {
-      e2e::BuildSettings settings;
-      settings.package = reference_package();
       const std::string reference_name = std::string(name) + "-reference";
-      if (!e2e::build_native(dir, reference_name, guest.dol, guest.symbols, settings, &reference, log)) return false;
+      if (!build_reference(dir, reference_name, guest, &reference, log)) return false;
       g_workloads.back().variants.push_back(
           {"reference runtime", {reference.program.string(), "--user-dir", (dir / "user").string(), reference.image.string()}});
       builds.push_back({reference_name, &reference});
@@ -228,10 +234,7 @@ bool prepare(std::string* log) {
   std::vector<std::pair<std::string, const e2e::NativeGame*>> builds = {{"synthetic (400 functions)", &game}};
   e2e::NativeGame reference;
   if (!reference_package().empty()) {
-    e2e::BuildSettings settings;
-    settings.package = reference_package();
-    if (!e2e::build_native(dir, "synthetic-reference", guest.dol, guest.symbols, settings, &reference, log))
-      return false;
+    if (!build_reference(dir, "synthetic-reference", guest, &reference, log)) return false;
     builds.push_back({"synthetic, reference", &reference});
   }
   compare_compile_speed(builds, std::max(1, env_int("VARNOK_BENCH_COMPILE_ROUNDS", 3)));
